@@ -1,0 +1,56 @@
+#include "model/Loader.h"
+
+#include "model/Puzzles.h"
+#include "platform/Resources.h"
+
+#include <charconv>
+
+std::int32_t StrToInt(std::string_view field)
+{
+    std::string_view digits = field;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    std::int32_t value = 0;
+    const auto* end = digits.data() + digits.size();
+    const auto result = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != end) {
+        throw EConvertError("'" + std::string(field) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+void LoadPuzzle(const std::vector<std::string>& lines, const TDragContext& context, TBoard& board, TMap& map)
+{
+    board.SetFrame(context.shiftX, context.shiftY, context.shiftX + 160, context.shiftY + 200);
+    // Pictures are numbered per size, in line order: index [wide - 1][high - 1].
+    std::int32_t picturesUsed[2][2] = {{0, 0}, {0, 0}};
+    for (const std::string& line : lines) {
+        const auto fields = SplitPuzzleLine(line);
+        if (fields.size() == 5) {
+            const char letter = fields[0].front();
+            const std::int32_t wide = StrToInt(fields[1]);
+            const std::int32_t high = StrToInt(fields[2]);
+            const std::int32_t column = StrToInt(fields[3]) + 4;
+            const std::int32_t row = StrToInt(fields[4]) + 4;
+            auto block = std::make_unique<TBlock>(context, letter, wide, high, column, row);
+            block->SetColor(BlockColor(letter));
+            if (wide >= 1 && wide <= 2 && high >= 1 && high <= 2) {
+                const std::int32_t k = ++picturesUsed[wide - 1][high - 1];
+                block->PictureName = PictureName(wide, high, k);
+                TResources::LoadBitmap(block->PictureName, block->Picture);
+            }
+            board.Blocks.push_back(std::move(block));
+            map.PlaceBlock(letter, column, row, wide, high);
+        } else if (fields.size() == 4) {
+            const char side = fields[1].front();
+            const std::int32_t first = StrToInt(fields[2]);
+            const std::int32_t last = StrToInt(fields[3]);
+            board.SetExit(side, first, last);
+            map.MarkExit(side, first, last);
+        } else if (fields.size() == 1) {
+            board.SetGrade(StrToInt(fields[0]));
+        }
+    }
+    map.OpenBoard();
+}
