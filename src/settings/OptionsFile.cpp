@@ -1,0 +1,79 @@
+#include "settings/OptionsFile.h"
+
+#include "platform/FileIO.h"
+
+#include <QtEndian>
+#include <array>
+
+namespace {
+
+using TOptionsRecord = std::array<std::byte, 8>;
+
+TOptionsRecord Encode(const TOptions& options)
+{
+    TOptionsRecord record{};
+    qToLittleEndian<std::int32_t>(options.blockStyle, record.data());
+    qToLittleEndian<std::int32_t>(options.soundOff, record.data() + 4);
+    return record;
+}
+
+TOptions Decode(const TOptionsRecord& record)
+{
+    TOptions options;
+    options.blockStyle = qFromLittleEndian<std::int32_t>(record.data());
+    options.soundOff = qFromLittleEndian<std::int32_t>(record.data() + 4);
+    return options;
+}
+
+// Ends an operation: a failure closes the file without a further report and
+// shows the first error.
+bool Finish(TRecordFile& file, int code, QWidget* errorParent)
+{
+    if (code == ioOk) {
+        code = file.Close();
+    }
+    if (code != ioOk) {
+        file.Close();
+        ShowIOError(errorParent, code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadConfigOptionsFromFile(TOptions& options, QWidget* errorParent)
+{
+    TRecordFile file(QString::fromLatin1(optionsFileName));
+    int code = file.Reset();
+    if (code == ioOk) {
+        TOptionsRecord record{};
+        code = file.Read(record);
+        if (code == ioOk) {
+            options = Decode(record);
+        }
+    } else {
+        // Missing, or not open to writing: start from the defaults and leave a
+        // file behind so that the next OK has one to replace.
+        options = TOptions{};
+        code = file.Rewrite();
+        if (code == ioOk) {
+            code = file.Write(Encode(options));
+        }
+    }
+    if (!Finish(file, code, errorParent)) {
+        options = TOptions{};
+        return false;
+    }
+    return true;
+}
+
+bool WriteConfigOptionsToFile(const TOptions& options, QWidget* errorParent)
+{
+    TRecordFile file(QString::fromLatin1(optionsFileName));
+    int code = file.Rewrite();
+    if (code == ioOk) {
+        code = file.Write(Encode(options));
+    }
+    return Finish(file, code, errorParent);
+}
