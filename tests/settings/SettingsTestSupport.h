@@ -49,6 +49,8 @@ public:
         failMode = mode;
     }
 
+    void Heal() { failOp.reset(); }
+
     int Open(const QString& name, TOpenMode mode, int& handle) override
     {
         if (Fails(TFileOp::Open) && (!failMode || *failMode == mode)) {
