@@ -51,7 +51,7 @@ void PaintTexture(QImage& img, const TTile& t)
             case TGrain::Stone: {
                 const double cloud = noise.Fractal(x * 0.09, y * 0.09, 4);
                 const double vein = std::abs(std::sin((x + y * 0.6) * 0.12 + cloud * 7.0));
-                shade = 0.90 + 0.12 * cloud + 0.05 * std::pow(vein, 6.0) +
+                shade = 0.86 + 0.20 * cloud + 0.08 * std::pow(vein, 6.0) +
                         0.05 * (fine.Value(x * 0.8, y * 0.8) - 0.5);
                 break;
             }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace gen {
@@ -112,6 +113,9 @@ void SaveBmp8(const QImage& image, const QString& path)
             continue;
         }
         QImage indexed(rgb.size(), QImage::Format_Indexed8);
+        // Rows are padded to whole words and the padding goes into the file
+        // as it is; clear it so that every run writes the same bytes.
+        std::memset(indexed.bits(), 0, static_cast<std::size_t>(indexed.sizeInBytes()));
         indexed.setColorTable(table);
         for (int y = 0; y < rgb.height(); ++y) {
             for (int x = 0; x < rgb.width(); ++x) {

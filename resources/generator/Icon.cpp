@@ -44,12 +44,16 @@ TShape Line(QPointF a, QPointF b, QColor colour, double width)
     return s;
 }
 
-std::vector<TShape> IconShapes()
+// Small sizes leave out the fine detail and draw thicker outlines, which
+// would otherwise melt into a few blurred pixels.
+std::vector<TShape> IconShapes(bool small)
 {
     std::vector<TShape> s;
+    const double thick = small ? 1.8 : 1.0;
     const QColor ink(58, 36, 16);
     // Board frame with an opening in the right wall for rows 2 and 3.
-    s.push_back(Box({10, 22, 168, 222}, 20, QColor(168, 112, 58), QColor(102, 62, 28), ink, 5));
+    s.push_back(Box({10, 22, 168, 222}, 20, QColor(168, 112, 58), small ? QColor(150, 98, 48) : QColor(102, 62, 28), ink,
+                    5 * thick));
     s.push_back(Box({30, 42, 128, 182}, 6, QColor(176, 206, 176), QColor(200, 226, 200), QColor(80, 52, 24), 3));
     s.push_back(Box({150, 112, 30, 76}, 0, QColor(176, 206, 176), QColor(200, 226, 200)));
     // The other blocks, cells of 32 x 36 with a small gap.
@@ -61,10 +65,16 @@ std::vector<TShape> IconShapes()
                   {33, 117, 28, 68, QColor(60, 150, 64)},  {33, 189, 60, 32, QColor(230, 126, 40)},
                   {97, 81, 58, 32, QColor(38, 150, 160)},  {97, 189, 28, 32, QColor(200, 48, 60)}};
     for (const auto& b : blocks) {
-        s.push_back(Box({b.X, b.Y, b.W, b.H}, 5, Lighter(b.C, 0.25), Darker(b.C, 0.2), Darker(b.C, 0.5), 2.5));
+        s.push_back(Box({b.X, b.Y, b.W, b.H}, 5, Lighter(b.C, 0.25), Darker(b.C, 0.2), Darker(b.C, 0.5), small ? 0 : 2.5));
     }
     // Speed lines where the gold block has just been.
     const QColor trail(255, 255, 255);
+    if (small) {
+        s.push_back(Box({128, 104, 96, 92}, 12, QColor(240, 190, 40), QColor(240, 190, 40), QColor(138, 92, 4), 9));
+        s.push_back(Poly(QPolygonF({{176, 124}, {200, 150}, {176, 176}, {152, 150}}), QColor(200, 40, 56),
+                         QColor(200, 40, 56)));
+        return s;
+    }
     s.push_back(Line({70, 132}, {112, 132}, trail, 7));
     s.push_back(Line({82, 150}, {118, 150}, trail, 7));
     s.push_back(Line({70, 168}, {112, 168}, trail, 7));
@@ -78,9 +88,9 @@ std::vector<TShape> IconShapes()
     return s;
 }
 
-void Paint(QPainter& p, const std::vector<TShape>& shapes, double size)
+void Paint(QPainter& p, const std::vector<TShape>& shapes, double size, bool smooth)
 {
-    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, smooth);
     p.scale(size / Canvas, size / Canvas);
     for (const TShape& s : shapes) {
         if (s.What == TShape::Stroke) {
@@ -105,12 +115,12 @@ void Paint(QPainter& p, const std::vector<TShape>& shapes, double size)
     }
 }
 
-QImage Render(const std::vector<TShape>& shapes, int size)
+QImage Render(const std::vector<TShape>& shapes, int size, bool smooth = true)
 {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    Paint(p, shapes, size);
+    Paint(p, shapes, size, smooth);
     return img;
 }
 
@@ -171,7 +181,7 @@ QByteArray Ico16(const QImage& picture)
         qRgb(0, 0, 0),       qRgb(58, 36, 16),   qRgb(110, 68, 30),  qRgb(160, 106, 54),
         qRgb(188, 216, 188), qRgb(255, 255, 255), qRgb(138, 92, 4),   qRgb(214, 160, 24),
         qRgb(255, 226, 120), qRgb(200, 40, 56),  qRgb(38, 150, 160), qRgb(120, 64, 176),
-        qRgb(50, 96, 200),   qRgb(60, 150, 64),  qRgb(230, 126, 40), qRgb(128, 128, 128)};
+        qRgb(50, 96, 200),   qRgb(60, 150, 64),  qRgb(230, 126, 40), qRgb(90, 58, 26)};
     const int size = 32;
     QByteArray out;
     PutLe(out, 0, 2); // reserved
@@ -249,13 +259,14 @@ QByteArray Ico16(const QImage& picture)
 
 void MakeIcons(const QDir& assets, const QDir& iconTheme)
 {
-    const std::vector<TShape> shapes = IconShapes();
-    const QImage small = Render(shapes, 32);
-    SaveFile(Ico16(small), assets.filePath("MAINICON.ico"));
+    const std::vector<TShape> shapes = IconShapes(false);
+    const std::vector<TShape> simple = IconShapes(true);
+    // Sixteen colours leave no room for smoothing: hard edges match the palette cleanly.
+    SaveFile(Ico16(Render(simple, 32, false)), assets.filePath("MAINICON.ico"));
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString dir = QStringLiteral("hicolor/%1x%1/apps").arg(size);
         Require(iconTheme.mkpath(dir), "cannot create " + iconTheme.filePath(dir));
-        Require(Render(shapes, size).save(iconTheme.filePath(dir + "/morvask.png"), "PNG"),
+        Require(Render(size <= 32 ? simple : shapes, size).save(iconTheme.filePath(dir + "/morvask.png"), "PNG"),
                 "cannot write the icon of size " + QString::number(size));
     }
     Require(iconTheme.mkpath("hicolor/scalable/apps"), "cannot create the scalable icon folder");

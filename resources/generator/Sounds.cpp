@@ -32,7 +32,8 @@ const TVoice MusicBox = {{1.0, 1.0, 0.6}, {2.0, 0.3, 0.3}, {5.4, 0.08, 0.05}};
 
 class TTrack {
 public:
-    TTrack(int rate, double seconds) : Rate(rate), Samples(static_cast<std::size_t>(std::lround(rate * seconds)), 0.0) {}
+    // An even number of samples keeps the data chunk free of a pad byte.
+    TTrack(int rate, double seconds) : Rate(rate), Samples(static_cast<std::size_t>(std::lround(rate * seconds / 2)) * 2, 0.0) {}
 
     // Adds one note starting at `start` seconds; `attack` is the rise time and
     // `hold` how long the note sounds before it is damped.
