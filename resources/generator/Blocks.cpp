@@ -298,19 +298,25 @@ void DrawMotif(QPainter& p, TMotif motif, const QPointF& c, double r, const QCol
         QPainterPath leaves;
         for (int i = 0; i < 4; ++i) {
             QPainterPath leaf;
-            leaf.addEllipse(QPointF(0, -r * 0.42), r * 0.36, r * 0.42);
+            leaf.addEllipse(QPointF(0, -r * 0.5), r * 0.31, r * 0.48);
             QTransform m;
             m.translate(c.x(), c.y() - r * 0.1);
             m.rotate(45 + i * 90);
             leaves = leaves.united(m.map(leaf));
         }
-        p.setPen(QPen(Darker(accent, 0.3), r * 0.14, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Darker(accent, 0.45), r * 0.16, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         QPainterPath stem;
         stem.moveTo(c.x(), c.y());
-        stem.quadTo(c.x() + r * 0.2, c.y() + r * 0.6, c.x() + r * 0.55, c.y() + r * 0.95);
+        stem.quadTo(c.x() + r * 0.3, c.y() + r * 0.8, c.x() + r * 0.8, c.y() + r * 1.2);
         p.drawPath(stem);
         FillShaded(p, leaves, Glow(c, r, accent), ink, 1.0);
+        p.setPen(QPen(Darker(accent, 0.4), 0.9, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 4; ++i) {
+            const double a = std::numbers::pi / 4 + i * std::numbers::pi / 2;
+            const QPointF hub(c.x(), c.y() - r * 0.1);
+            p.drawLine(hub, hub + QPointF(std::cos(a), std::sin(a)) * (r * 0.75));
+        }
         break;
     }
     case TMotif::Drop: {
@@ -456,7 +462,7 @@ void MakeBlockPictures(const QDir& out)
         {"PIC11_5", 40, 40, QColor(64, 86, 140), TGrain::Stone, TMotif::Moon, QColor(255, 236, 150), 105},
         {"PIC12_1", 40, 80, QColor(128, 82, 48), TGrain::Wood, TMotif::Shell, QColor(255, 222, 196), 201},
         {"PIC12_2", 40, 80, QColor(214, 118, 36), TGrain::Wood, TMotif::Flower, QColor(255, 244, 235), 202},
-        {"PIC12_3", 40, 80, QColor(122, 132, 50), TGrain::Wood, TMotif::Clover, QColor(120, 210, 90), 203},
+        {"PIC12_3", 40, 80, QColor(122, 132, 50), TGrain::Wood, TMotif::Clover, QColor(196, 250, 150), 203},
         {"PIC12_4", 40, 80, QColor(36, 70, 150), TGrain::Wood, TMotif::Drop, QColor(120, 200, 255), 204},
         {"PIC12_5", 40, 80, QColor(168, 52, 120), TGrain::Wood, TMotif::Star, QColor(255, 240, 170), 205},
         {"PIC21_1", 80, 40, QColor(196, 150, 92), TGrain::Wood, TMotif::Sun, QColor(250, 130, 40), 301},
