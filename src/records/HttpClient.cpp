@@ -235,6 +235,14 @@ void THttpClient::ProcessReceived()
             receiveBuffer.clear();
             return;
         }
+        if (receiveBuffer.left(6).toUpper() == "<HTML>") {
+            // A bare page without any header: this line and all after it are body.
+            if (contentType.isEmpty()) {
+                contentType = QStringLiteral("text/html");
+            }
+            state = THttpState::WaitingBody;
+            continue;
+        }
         const qsizetype lineFeed = receiveBuffer.indexOf('\n');
         const qsizetype held = lineFeed < 0 ? receiveBuffer.size() : lineFeed + 1;
         if (held > ReceiveBufferSize || (lineFeed < 0 && held == ReceiveBufferSize)) {
@@ -255,15 +263,6 @@ void THttpClient::ProcessReceived()
 
 void THttpClient::HandleHeaderLine(const QByteArray& line)
 {
-    if (line.left(6).toUpper() == "<HTML>") {
-        // A bare page without any header.
-        if (contentType.isEmpty()) {
-            contentType = QStringLiteral("text/html");
-        }
-        state = THttpState::WaitingBody;
-        HandleBody(line.size());
-        return;
-    }
     if (line.isEmpty()) {
         HandleEndOfHeader();
         return;

@@ -59,7 +59,8 @@ QString TrimControl(const QString& text)
 } // namespace
 
 TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), game(gameInfo)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      submitAddress(QString::fromLatin1(recordsSiteBase) + QStringLiteral("submit.php")), game(gameInfo)
 {
     setWindowTitle(QStringLiteral("WinMessage"));
     setFixedSize(434, 258);
@@ -167,7 +168,7 @@ void TWinMessage::btConfirmClick()
     QBuffer body(&query);
     body.open(QIODevice::ReadOnly);
     HttpClient1.SetSendStream(&body);
-    HttpClient1.URL = QString::fromLatin1(recordsSiteBase) + QStringLiteral("submit.php");
+    HttpClient1.URL = submitAddress;
 
     QString failure;
     try {

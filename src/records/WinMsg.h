@@ -26,6 +26,9 @@ public:
 
     const QString& TimeStamp() const { return timeStamp; }
 
+    // Where records are posted: the records site's "submit.php".
+    QString submitAddress;
+
     // One for the whole program: only one win dialog exists at a time.
     static inline bool submitStarted = false;
 
