@@ -28,6 +28,7 @@ bool ParseDottedIPv4(const QString& host, QHostAddress& address)
 THttpClient::THttpClient(QObject* parent) : QObject(parent)
 {
     watchdog.setSingleShot(true);
+    watchdog.setTimerType(Qt::PreciseTimer);
     connect(&watchdog, &QTimer::timeout, this, &THttpClient::OnTimeout);
     connect(&socket, &TSocket::Connected, this, &THttpClient::OnConnected);
     connect(&socket, &TSocket::DataSent, this, &THttpClient::SendNextChunk);

@@ -95,6 +95,7 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
                               QRect(8, 224, 417, 18), true);
     QFont waitFont(QStringLiteral("Courier New"));
     waitFont.setPixelSize(12);
+    waitFont.setBold(false);
     lbWaitMessage->setFont(waitFont);
     QPalette waitPalette = lbWaitMessage->palette();
     waitPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
