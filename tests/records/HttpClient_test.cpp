@@ -318,12 +318,7 @@ TEST(HttpClient, RefusesASecondRequestAndAnEmptyPost)
 {
     TTestServer server;
     // The answer comes late, so a second request can try to start meanwhile.
-    server.responder = [](QTcpSocket& connection, int) {
-        QTimer::singleShot(200, &connection, [&connection] {
-            connection.write("HTTP/1.0 200 OK\r\n\r\n");
-            connection.disconnectFromHost();
-        });
-    };
+    server.AnswerLater(200, "HTTP/1.0 200 OK\r\n\r\n");
     TPost post("x=1");
     QString busy;
     QTimer::singleShot(50, [&] { busy = ErrorOf(post, server.Address("/")); });

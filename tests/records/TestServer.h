@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,17 @@ public:
             if (close) {
                 connection.disconnectFromHost();
             }
+        };
+    }
+
+    // Answers after a pause and closes, leaving time for the client's side to act.
+    void AnswerLater(int milliseconds, const QByteArray& response)
+    {
+        responder = [milliseconds, response](QTcpSocket& connection, int) {
+            QTimer::singleShot(milliseconds, &connection, [&connection, response] {
+                connection.write(response);
+                connection.disconnectFromHost();
+            });
         };
     }
 

@@ -232,12 +232,7 @@ TEST_F(WinMessage, EmptyNameSendsNothing)
 
 TEST_F(WinMessage, SecondPressWhileWaitingSendsNothing)
 {
-    server.responder = [](QTcpSocket& connection, int) {
-        QTimer::singleShot(200, &connection, [&connection] {
-            connection.write("HTTP/1.0 200 OK\r\n\r\n");
-            connection.disconnectFromHost();
-        });
-    };
+    server.AnswerLater(200, "HTTP/1.0 200 OK\r\n\r\n");
     auto dialog = Dialog("Bob");
     QTimer::singleShot(50, dialog.get(), [&] { dialog->btConfirmClick(); });
     dialog->btConfirmClick();
