@@ -26,7 +26,9 @@ std::int32_t TimeToCode(std::string_view timeStamp)
 std::int32_t RecordCode(std::string_view timeStamp, std::int32_t level, std::int32_t steps)
 {
     const auto a = static_cast<std::size_t>(((steps % 10) + 10) % 10);
-    const auto b = static_cast<std::size_t>(((static_cast<std::int64_t>(level) * steps % 10) + 10) % 10);
+    // The product wraps in 32 bits before its last digit is taken, as the site computes it.
+    const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(level) * static_cast<std::uint32_t>(steps));
+    const auto b = static_cast<std::size_t>(((product % 10) + 10) % 10);
     std::uint32_t code = static_cast<std::uint32_t>(TimeToCode(timeStamp));
     code += static_cast<std::uint32_t>(level) * static_cast<std::uint32_t>(codeFactors[a]);
     code += static_cast<std::uint32_t>(steps) * static_cast<std::uint32_t>(codeFactors[b]);

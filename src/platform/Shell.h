@@ -1,0 +1,40 @@
+#pragma once
+// The desktop's registration of programs and its way of opening documents and
+// addresses, behind interfaces that tests can replace.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+class IRegistry {
+public:
+    virtual ~IRegistry() = default;
+    // The default value of a key of the class registration (for example
+    // "htmlfile\DefaultIcon"), or nothing when the key is unknown.
+    virtual std::optional<QByteArray> QueryDefaultValue(const QString& key) = 0;
+};
+
+class IShell {
+public:
+    virtual ~IShell() = default;
+    // Opens file: a program is started with parameters as its command line, a
+    // document or address goes to the desktop's handler. More than 32 means it
+    // worked; 32 or less is the reason it did not.
+    virtual int Open(QWidget* parent, const QString& file, const QString& parameters) = 0;
+};
+
+// Result codes of Open below 33.
+inline constexpr int ShellFileNotFound = 2;
+inline constexpr int ShellNoAssociation = 31;
+inline constexpr int ShellOpened = 42;
+
+IRegistry& Registry();
+IRegistry* SetRegistry(IRegistry* registry);
+IShell& Shell();
+IShell* SetShell(IShell* shell);
+
+// The program an application's .desktop entry starts: the first word of its
+// Exec line, as a full path when it can be found on PATH. Empty without one.
+QString DesktopEntryProgram(const QString& desktopFile);

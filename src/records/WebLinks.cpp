@@ -1,0 +1,34 @@
+#include "records/WebLinks.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/Shell.h"
+#include "records/RecordsSite.h"
+
+QString getDefaultBrowser()
+{
+    const std::optional<QByteArray> value = Registry().QueryDefaultValue(QStringLiteral("htmlfile\\DefaultIcon"));
+    // The value is an icon location, "program,index", read into a fixed buffer;
+    // one that does not fit, terminator included, cannot be read at all.
+    std::array<char, 256> buffer{};
+    if (!value || value->size() + 1 > static_cast<qsizetype>(buffer.size())) {
+        return {};
+    }
+    std::copy(value->cbegin(), value->cend(), buffer.begin());
+    if (char* comma = std::strchr(buffer.data(), ','); comma != nullptr) {
+        *comma = '\0';
+    }
+    return QString::fromLocal8Bit(buffer.data(), static_cast<qsizetype>(std::strlen(buffer.data())));
+}
+
+void OpenRecordsPage(QWidget* parent, const QString& defaultBrowser)
+{
+    const QString address = QString::fromLatin1(recordsSiteBase);
+    if (!defaultBrowser.isEmpty() && Shell().Open(parent, defaultBrowser, address) > 32) {
+        return;
+    }
+    Shell().Open(parent, address, QString());
+}

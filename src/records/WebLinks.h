@@ -1,0 +1,13 @@
+#pragma once
+// Finding the user's browser and opening the records page in it.
+
+#include <QString>
+
+class QWidget;
+
+// The program registered for HTML documents, or empty when none is known.
+QString getDefaultBrowser();
+
+// Opens the records page: in defaultBrowser when one is known and it starts,
+// otherwise through the desktop's own handler for the address.
+void OpenRecordsPage(QWidget* parent, const QString& defaultBrowser);

@@ -1,0 +1,215 @@
+#include "records/WinMsg.h"
+
+#include <QBuffer>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "records/RecordCode.h"
+#include "records/RecordsSite.h"
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& geometry, bool centred)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    if (centred) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
+    return label;
+}
+
+QFrame* MakePanel(QWidget* parent, const QString& caption, const QRect& geometry, const QColor& colour)
+{
+    auto* panel = new QFrame(parent);
+    panel->setGeometry(geometry);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colour);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    // The caption the panel was given stays, hidden behind its button.
+    auto* label = new QLabel(caption, panel);
+    label->setGeometry(0, 0, geometry.width(), geometry.height());
+    label->setAlignment(Qt::AlignCenter);
+    return panel;
+}
+
+// Trims the characters 0 to 32 at both ends, blanks and control characters alike.
+QString TrimControl(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 32) {
+        ++first;
+    }
+    while (last > first && text[last - 1].unicode() <= 32) {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      submitAddress(QString::fromLatin1(recordsSiteBase) + QStringLiteral("submit.php")), game(gameInfo)
+{
+    setWindowTitle(QStringLiteral("WinMessage"));
+    setFixedSize(434, 258);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    setFont(font);
+
+    Label1 = MakeLabel(this, QStringLiteral("Congratulation!"), QRect(0, 16, 433, 18), true);
+    Label2 = MakeLabel(this, QStringLiteral("xx steps."), QRect(0, 48, 433, 19), true);
+    Label3 = MakeLabel(this, QStringLiteral("You may now signup your record through Internet."), QRect(0, 72, 433, 18),
+                       true);
+    Label4 = MakeLabel(this, QStringLiteral("Your name:"), QRect(43, 132, 80, 18), false);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(147, 128, 241, 26);
+    Edit1->setMaxLength(30);
+
+    Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(32, 176, 161, 41), QColor(160, 160, 164));
+    btNotSubmit = new QPushButton(QStringLiteral("Do not submit"), Panel1);
+    btNotSubmit->setGeometry(8, 8, 145, 25);
+    btNotSubmit->setToolTip(QStringLiteral("Just close this window"));
+    btNotSubmit->setAutoDefault(false);
+
+    Panel2 = MakePanel(this, QStringLiteral("Panel2"), QRect(240, 176, 161, 41), QColor(166, 202, 240));
+    btConfirm = new QPushButton(QStringLiteral("Confirm to submit"), Panel2);
+    btConfirm->setGeometry(11, 8, 142, 25);
+    btConfirm->setToolTip(QStringLiteral(" You must have Internet ready to submit record"));
+    btConfirm->setAutoDefault(false);
+
+    lbWaitMessage = MakeLabel(this, QStringLiteral(". . . Connecting to Internet . . . Please Wait . . ."),
+                              QRect(8, 224, 417, 18), true);
+    QFont waitFont(QStringLiteral("Courier New"));
+    waitFont.setPixelSize(12);
+    waitFont.setBold(false);
+    lbWaitMessage->setFont(waitFont);
+    QPalette waitPalette = lbWaitMessage->palette();
+    waitPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lbWaitMessage->setPalette(waitPalette);
+    lbWaitMessage->hide();
+
+    setTabOrder(Edit1, btNotSubmit);
+    setTabOrder(btNotSubmit, btConfirm);
+    Edit1->setFocus();
+
+    connect(btConfirm, &QPushButton::clicked, this, &TWinMessage::btConfirmClick);
+    connect(btNotSubmit, &QPushButton::clicked, this, &TWinMessage::btNotSubmitClick);
+    FormCreate();
+}
+
+void TWinMessage::FormCreate()
+{
+    timeStamp = Clock().Now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    submitStarted = false;
+}
+
+void TWinMessage::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TWinMessage::SetMovedSteps(std::int32_t n)
+{
+    Label2->setText(QStringLiteral("You've finished this puzzle in %1 steps.").arg(n));
+}
+
+std::int32_t TWinMessage::TimeToCode(const QString& text)
+{
+    return ::TimeToCode(text.toLatin1().toStdString());
+}
+
+std::int32_t TWinMessage::GenerateCode(const QString& /*name*/, std::int32_t level, std::int32_t steps) const
+{
+    return RecordCode(timeStamp.toLatin1().toStdString(), level, steps);
+}
+
+void TWinMessage::btNotSubmitClick()
+{
+    reject();
+}
+
+void TWinMessage::btConfirmClick()
+{
+    const QString name = TrimControl(Edit1->text());
+    Edit1->setText(name);
+    if (name.isEmpty()) {
+        Messages().ShowMessage(this, QStringLiteral("You have not filled in your name."));
+        return;
+    }
+    if (submitStarted) {
+        return;
+    }
+    submitStarted = true;
+    lbWaitMessage->show();
+
+    const std::int32_t level = game.getGameLevel();
+    const std::int32_t steps = game.getMovedSteps();
+    const std::int32_t code = GenerateCode(name, level, steps);
+    QByteArray query = RecordQuery(name, level, steps, timeStamp, code);
+    QBuffer body(&query);
+    body.open(QIODevice::ReadOnly);
+    HttpClient1.SetSendStream(&body);
+    HttpClient1.URL = submitAddress;
+
+    QString failure;
+    try {
+        HttpClient1.PostAndWait();
+        if (HttpClient1.ConnectionFailed()) {
+            failure = QStringLiteral("Cannot connect server. ") + HttpClient1.ReasonPhrase();
+        } else if (HttpClient1.StatusCode() == 0) {
+            failure = QStringLiteral("The server did not accept your record: no answer");
+        } else if (HttpClient1.StatusCode() < 200 || HttpClient1.StatusCode() > 299) {
+            failure = QStringLiteral("The server did not accept your record: %1 %2")
+                          .arg(HttpClient1.StatusCode())
+                          .arg(HttpClient1.ReasonPhrase());
+        }
+    } catch (const EHttpError&) {
+        failure = QStringLiteral("Cannot connect server. ") + HttpClient1.ReasonPhrase();
+    }
+    HttpClient1.SetSendStream(nullptr);
+
+    if (!failure.isEmpty()) {
+        Messages().ShowMessage(this, failure);
+        return;
+    }
+    Messages().ShowMessage(this, QStringLiteral("Your record has been sent to the server.\r\n"
+                                                "You may wish to visit our web site to check out your ranking."));
+    accept();
+}
+
+QByteArray RecordQuery(const QString& name, std::int32_t level, std::int32_t steps, const QString& timeStamp,
+                       std::int32_t code)
+{
+    // A form value: letters, digits and "*-._" as they are, a blank as '+',
+    // every other byte as %XX.
+    const QByteArray encodedName = name.toLatin1().toPercentEncoding("* ", "~").replace(' ', '+');
+    return "n=" + encodedName + "&l=" + QByteArray::number(level) + "&s=" + QByteArray::number(steps)
+           + "&t=" + timeStamp.toLatin1() + "&m=" + QByteArray::number(code) + "&v=1.0";
+}
+
+void popupWinMessage(QWidget* parent, const IGameInfo& game)
+{
+    TWinMessage dialog(parent, game);
+    dialog.SetMovedSteps(game.getMovedSteps());
+    dialog.exec();
+}
