@@ -8,8 +8,12 @@
 std::int32_t StrToInt(std::string_view field)
 {
     std::string_view digits = field;
+    // One sign at most: from_chars takes a '-' but not a '+'.
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
+        if (!digits.empty() && digits.front() == '-') {
+            digits = {};
+        }
     }
     std::int32_t value = 0;
     const auto* end = digits.data() + digits.size();

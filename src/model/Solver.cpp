@@ -55,6 +55,31 @@ bool PastEdge(const TMap& map, char letter, std::int32_t cells)
     return onBoard < cells;
 }
 
+// The winning move as the game commits it: a 2 x 2 block released past the
+// edge snaps onto the landing cells at the far end of the strip, so the move
+// runs from where the block stood to there.
+TSolveMove LandingMove(const TMap& before, char letter, char direction)
+{
+    std::int32_t c = 0;
+    std::int32_t r = 0;
+    for (std::int32_t i = 19; i >= 0; --i) {
+        if (before.Cell(i % 4 + 4, i / 4 + 4) == letter) {
+            c = i % 4 + 4;
+            r = i / 4 + 4;
+        }
+    }
+    switch (direction) {
+    case 'U':
+        return {letter, direction, r - 1};
+    case 'D':
+        return {letter, direction, 10 - r};
+    case 'L':
+        return {letter, direction, c - 1};
+    default:
+        return {letter, direction, 9 - c};
+    }
+}
+
 } // namespace
 
 std::vector<TSolveMove> SolvePuzzle(const TPuzzles& puzzles, std::int32_t number)
@@ -100,7 +125,7 @@ std::vector<TSolveMove> SolvePuzzle(const TPuzzles& puzzles, std::int32_t number
                     moved.MoveBlock(shape.Letter, direction, distance, shape.Wide, shape.High);
                     const TSolveMove move{shape.Letter, direction, distance};
                     if (shape.Letter == square && PastEdge(moved, square, 4)) {
-                        std::vector<TSolveMove> path{move};
+                        std::vector<TSolveMove> path{LandingMove(nodes[next].Map, square, direction)};
                         for (auto at = static_cast<std::int64_t>(next); nodes[at].Parent >= 0; at = nodes[at].Parent) {
                             path.insert(path.begin(), nodes[at].Move);
                         }

@@ -28,6 +28,28 @@ QRgb TCanvas::Pixel(std::int32_t x, std::int32_t y) const
     return image->pixel(x, y) | 0xff000000u;
 }
 
+namespace {
+
+bool Is32Bit(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+bool TCanvas::Prepare()
+{
+    if (image->isNull()) {
+        return false;
+    }
+    if (!Is32Bit(*image)) {
+        *image = image->convertToFormat(QImage::Format_RGB32);
+    }
+    return true;
+}
+
 void TCanvas::SetPixel(std::int32_t x, std::int32_t y, QRgb color)
 {
     if (x >= 0 && y >= 0 && x < image->width() && y < image->height()) {
@@ -38,7 +60,7 @@ void TCanvas::SetPixel(std::int32_t x, std::int32_t y, QRgb color)
 void TCanvas::FillWithBrush(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
 {
     // Paints X1..X2-1 by Y1..Y2-1, clipped to the image.
-    if (Brush.Style == TBrushStyle::Clear || image->isNull()) {
+    if (Brush.Style == TBrushStyle::Clear || !Prepare()) {
         return;
     }
     x1 = std::max(x1, 0);
@@ -100,7 +122,7 @@ void TCanvas::MoveTo(std::int32_t x, std::int32_t y)
 
 void TCanvas::LineTo(std::int32_t x, std::int32_t y)
 {
-    if (Pen.Style != TPenStyle::Clear) {
+    if (Pen.Style != TPenStyle::Clear && Prepare()) {
         if (Pen.Width <= 1) {
             // Bresenham from the pen position, leaving out the end point.
             std::int32_t cx = penX;
@@ -189,7 +211,11 @@ void TCanvas::CopyRect(std::int32_t dx1, std::int32_t dy1, std::int32_t dx2, std
 {
     Normalize(dx1, dx2);
     Normalize(dy1, dy2);
-    const QImage& from = *source.image;
+    if (!Prepare()) {
+        return;
+    }
+    // A shallow copy when the source is 32-bit already.
+    const QImage from = Is32Bit(*source.image) ? *source.image : source.image->convertToFormat(QImage::Format_RGB32);
     for (std::int32_t y = dy1; y < dy2; ++y) {
         const std::int32_t fy = sy1 + (y - dy1);
         if (y < 0 || y >= image->height() || fy < 0 || fy >= from.height()) {

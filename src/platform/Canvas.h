@@ -24,6 +24,8 @@ struct TBrush {
 
 class TBitmap;
 
+// The canvas writes 32-bit pixels: a target image in another pixel format is
+// turned into 32-bit RGB, with the same pixels, at its first drawing.
 class TCanvas {
 public:
     explicit TCanvas(QImage& target) : image(&target) {}
@@ -63,6 +65,8 @@ public:
     QRgb Pixel(std::int32_t x, std::int32_t y) const;
 
 private:
+    // Makes the target writable as 32-bit pixels; false for an empty image.
+    bool Prepare();
     void FillWithBrush(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
     void SetPixel(std::int32_t x, std::int32_t y, QRgb color);
     void ThickSegment(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
