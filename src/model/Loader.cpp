@@ -35,8 +35,8 @@ void LoadPuzzle(const std::vector<std::string>& lines, const TDragContext& conte
             const char letter = fields[0].front();
             const std::int32_t wide = StrToInt(fields[1]);
             const std::int32_t high = StrToInt(fields[2]);
-            const std::int32_t column = StrToInt(fields[3]) + 4;
-            const std::int32_t row = StrToInt(fields[4]) + 4;
+            const std::int32_t column = Wrap32(std::int64_t{StrToInt(fields[3])} + 4);
+            const std::int32_t row = Wrap32(std::int64_t{StrToInt(fields[4])} + 4);
             auto block = std::make_unique<TBlock>(context, letter, wide, high, column, row);
             block->SetColor(BlockColor(letter));
             if (wide >= 1 && wide <= 2 && high >= 1 && high <= 2) {

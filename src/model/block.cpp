@@ -31,39 +31,39 @@ TBlock::TBlock(const TDragContext& dragContext, char blockLetter, std::int32_t w
 
 void TBlock::UpdatePosition()
 {
-    Left = context.shiftX + CellSize * (Col - 4);
-    Top = context.shiftY + CellSize * (Row - 4);
-    Right = Left + CellSize * CellsWide;
-    Bottom = Top + CellSize * CellsHigh;
+    Left = Wrap32(std::int64_t{context.shiftX} + CellSize * (std::int64_t{Col} - 4));
+    Top = Wrap32(std::int64_t{context.shiftY} + CellSize * (std::int64_t{Row} - 4));
+    Right = Wrap32(std::int64_t{Left} + std::int64_t{CellSize} * CellsWide);
+    Bottom = Wrap32(std::int64_t{Top} + std::int64_t{CellSize} * CellsHigh);
 }
 
 void TBlock::BeginDrag()
 {
-    GrabX = context.downX - Left;
-    GrabY = context.downY - Top;
+    GrabX = Wrap32(std::int64_t{context.downX} - Left);
+    GrabY = Wrap32(std::int64_t{context.downY} - Top);
     Axis = 'U';
 }
 
 void TBlock::DragTo(std::int32_t x, std::int32_t y)
 {
-    PrevRect = {Left, Top, Right + 1, Bottom + 1};
+    PrevRect = {Left, Top, Wrap32(std::int64_t{Right} + 1), Wrap32(std::int64_t{Bottom} + 1)};
     if (context.movableAxes < 2) {
-        Left = x - GrabX;
-        Top = y - GrabY;
+        Left = Wrap32(std::int64_t{x} - GrabX);
+        Top = Wrap32(std::int64_t{y} - GrabY);
     } else {
         if (Axis == 'U') {
-            const std::int32_t dx = std::abs(x - context.downX);
-            const std::int32_t dy = std::abs(y - context.downY);
+            const std::int64_t dx = std::abs(std::int64_t{x} - context.downX);
+            const std::int64_t dy = std::abs(std::int64_t{y} - context.downY);
             Axis = dx > dy ? 'H' : 'V';
         }
         if (Axis == 'H') {
-            Left = x - GrabX;
+            Left = Wrap32(std::int64_t{x} - GrabX);
         } else {
-            Top = y - GrabY;
+            Top = Wrap32(std::int64_t{y} - GrabY);
         }
     }
-    Right = Left + CellSize * CellsWide;
-    Bottom = Top + CellSize * CellsHigh;
+    Right = Wrap32(std::int64_t{Left} + std::int64_t{CellSize} * CellsWide);
+    Bottom = Wrap32(std::int64_t{Top} + std::int64_t{CellSize} * CellsHigh);
 }
 
 void TBlock::Erase(TCanvas& canvas) const
