@@ -2,15 +2,20 @@
 
 #include <algorithm>
 
-void TForm1::PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons, std::int32_t x, std::int32_t y)
+void TForm1::PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y)
 {
     if (solved) {
         return;
     }
-    // A press while a block is held would grab again from the block's
-    // unsnapped position with ranges of its old cell.
     if (dragging) {
-        return;
+        // A second button while the block is held would grab again from the
+        // block's unsnapped position with ranges of its old cell.
+        if (button != dragButton && held.testFlag(dragButton)) {
+            return;
+        }
+        // The button that grabbed the block is up again, but its release
+        // went elsewhere: the old drag is over.
+        CancelDrag();
     }
     dragContext.downX = x;
     dragContext.downY = y;

@@ -215,7 +215,7 @@ TEST_F(GameTest, PressOnATouchingEdgeTakesTheEarlierBlock)
 // during a drag, a drag whose release never comes.
 TEST_F(GameTest, OddEventSequencesNeverBreakThePosition)
 {
-    enum Kind { Press, Move, Release, Deactivate, Hide };
+    enum Kind { Press, Move, Release, Lose, Deactivate, Hide };
     struct Step {
         Kind kind;
         std::int32_t x;
@@ -239,6 +239,9 @@ TEST_F(GameTest, OddEventSequencesNeverBreakThePosition)
         {"first button released before the second", {{Press, 216, 309, L}, {Move, 250, 309, L}, {Press, 250, 309, R}, {Release, 250, 309, L}, {Move, 180, 309, L}, {Release, 180, 309, R}}, 6, 1},
         {"right grab moved by the left button", {{Press, 216, 309, R}, {Press, 216, 309, L}, {Move, 250, 309, L}, {Release, 250, 309, L}, {Release, 250, 309, R}}, 6, 1},
         {"press on an empty cell in mid-drag", {{Press, 216, 309, L}, {Move, 250, 309, L}, {Press, 150, 300, R}, {Release, 150, 300, R}, {Release, 250, 309, L}}, 6, 1},
+        {"release lost, then a new press on the block", {{Press, 216, 309, L}, {Move, 246, 309, L}, {Lose, 0, 0, L}, {Press, 216, 309, L}, {Move, 180, 309, L}, {Release, 180, 309, L}}, 4, 1},
+        {"release lost, then a press elsewhere", {{Press, 216, 309, L}, {Move, 246, 309, L}, {Lose, 0, 0, L}, {Press, 20, 20, L}, {Release, 20, 20, L}}, 5, 0},
+        {"right release lost, then a left press", {{Press, 216, 309, R}, {Lose, 0, 0, R}, {Press, 216, 309, L}, {Move, 250, 309, L}, {Release, 250, 309, L}}, 6, 1},
         {"release without a press", {{Release, 250, 309, L}, {Move, 250, 309, L}, {Release, 250, 309, L}}, 5, 0},
         {"two drags in a row", {{Press, 216, 309, L}, {Move, 250, 309, L}, {Release, 250, 309, L}, {Press, 256, 309, L}, {Move, 200, 309, L}, {Release, 200, 309, L}}, 5, 2},
     };
@@ -249,6 +252,7 @@ TEST_F(GameTest, OddEventSequencesNeverBreakThePosition)
             case Press: mouse->Press(s.x, s.y, s.button); break;
             case Move: mouse->Move(s.x, s.y); break;
             case Release: mouse->Release(s.x, s.y, s.button); break;
+            case Lose: mouse->Lose(s.button); break;
             case Deactivate: {
                 QEvent deactivate(QEvent::WindowDeactivate);
                 QApplication::sendEvent(form.get(), &deactivate);

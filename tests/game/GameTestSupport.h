@@ -74,6 +74,8 @@ public:
         held &= ~Qt::MouseButtons(button);
         Send(QEvent::MouseButtonRelease, x, y, button);
     }
+    // The button goes up without the board hearing of it.
+    void Lose(Qt::MouseButton button) { held &= ~Qt::MouseButtons(button); }
     void ReleaseAll()
     {
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
