@@ -223,14 +223,11 @@ void TCanvas::CopyRect(std::int32_t dx1, std::int32_t dy1, std::int32_t dx2, std
         }
         const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(fy));
         auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
-        std::int32_t x = std::max({dx1, 0, dx1 - sx1});
-        const std::int32_t end = std::min(dx2, image->width());
-        for (; x < end; ++x) {
-            const std::int32_t fx = sx1 + (x - dx1);
-            if (fx >= from.width()) {
-                break;
-            }
-            out[x] = in[fx];
+        // One span per row, clipped to both images.
+        const std::int32_t x = std::max({dx1, 0, dx1 - sx1});
+        const std::int32_t end = std::min({dx2, image->width(), dx1 + (from.width() - sx1)});
+        if (x < end) {
+            std::copy(in + sx1 + (x - dx1), in + sx1 + (end - dx1), out + x);
         }
     }
 }

@@ -1,0 +1,312 @@
+#include "game/main.h"
+
+#include "model/Loader.h"
+#include "platform/Clock.h"
+#include "platform/Resources.h"
+#include "platform/Sound.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+namespace {
+
+constexpr std::int32_t PaintBoxWidth = 440;
+constexpr std::int32_t PaintBoxHeight = 465;
+
+// "MS Sans Serif" and "Courier New" do not exist here; name the nearest
+// fonts that do once, and let every control keep asking for the old names.
+void SubstituteFonts()
+{
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
+    QFont::insertSubstitutions("Courier New", {"Liberation Mono", "DejaVu Sans Mono", "Monospace"});
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const QString& hint, const char* picture, const QString& fallbackText,
+                            const QRect& geometry)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(hint);
+    button->setGeometry(geometry);
+    const QImage image = TResources::LoadImage(picture);
+    if (image.isNull()) {
+        button->setText(fallbackText);
+    } else {
+        button->setIcon(QIcon(QPixmap::fromImage(image)));
+        button->setIconSize(image.size());
+    }
+    return button;
+}
+
+QByteArray LoadSound(const std::string& name)
+{
+    return TResources::Load(name).value_or(QByteArray());
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm1(TDeferCreate{}, parent)
+{
+    FormCreate();
+}
+
+TForm1::TForm1(TDeferCreate, QWidget* parent) : QWidget(parent)
+{
+    BuildControls();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::BuildControls()
+{
+    SubstituteFonts();
+    setWindowTitle("Morvask");
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    // The layout was drawn on a wider window; Memo1 and Button1 sit right of
+    // the part that is shown.
+    resize(789, 549);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(472, 8, 257, 257);
+    QFont courier("Courier New");
+    courier.setPointSize(12);
+    Memo1->setFont(courier);
+    Memo1->setTabChangesFocus(true);
+
+    Label1 = new QLabel("Select Game:", this);
+    // The label sizes itself to its text; the substitute font runs a little
+    // wider than the one the layout was drawn with.
+    Label1->setGeometry(5, 5, std::max(64, Label1->sizeHint().width()), 13);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(false);
+    for (int n = 1; n <= TPuzzles::Count; ++n) {
+        ComboBox1->addItem(QString("Puzzle %1").arg(n));
+    }
+    ComboBox1->setMaxVisibleItems(10);
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setGeometry(77, 1, 145, 21);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+
+    btReset = MakeToolButton(this, "Play again", "BTRESET", "Reset", QRect(272, 0, 49, 25));
+    btConfig = MakeToolButton(this, "Config", "BTCONFIG", "Cfg", QRect(328, 0, 33, 25));
+    btAbout = MakeToolButton(this, "About", "BTABOUT", "?", QRect(368, 0, 33, 25));
+    btInternet = MakeToolButton(this, "World Records in Internet", "BTINTERNET", "WR", QRect(408, 0, 33, 25));
+    connect(btReset, &QToolButton::clicked, this, [this] { btResetClick(); });
+    connect(btConfig, &QToolButton::clicked, this, [this] { btConfigClick(); });
+    connect(btAbout, &QToolButton::clicked, this, [this] { btAboutClick(); });
+    connect(btInternet, &QToolButton::clicked, this, [this] { btInternetClick(btInternet); });
+
+    PaintBox1 = new TPaintBox(PaintBoxWidth, PaintBoxHeight, this);
+    PaintBox1->move(8, 8);
+    PaintBox1->OnMouseDown = [this](Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y) {
+        PaintBox1MouseDown(button, held, x, y);
+    };
+    PaintBox1->OnMouseMove = [this](Qt::MouseButtons held, std::int32_t x, std::int32_t y) {
+        PaintBox1MouseMove(held, x, y);
+    };
+    PaintBox1->OnMouseUp = [this](Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y) {
+        PaintBox1MouseUp(button, held, x, y);
+    };
+
+    StatusBar1 = new TStatusBar(this);
+    QPalette plain = QApplication::palette();
+    StatusBar1->setPalette(plain);
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->setGeometry(0, height() - TStatusBar::Height, width(), TStatusBar::Height);
+    StatusBar1->SetPanelText(0, "Level: 1");
+
+    Button1 = new QPushButton("Button1", this);
+    Button1->setGeometry(584, 304, 75, 25);
+    Button1->setVisible(false);
+
+    // Memo1 first, so the hidden box holds the keyboard focus at start-up;
+    // the puzzle list comes next.
+    QWidget::setTabOrder(Memo1, ComboBox1);
+    Memo1->setFocus();
+}
+
+void TForm1::FormCreate()
+{
+    resize(StartWidth, StartHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.x() + (desktop.width() - StartWidth) / 2, desktop.y() + (desktop.height() - StartHeight) / 2);
+    }
+    Memo1->move(-1000, -1000);
+    backImage = std::make_unique<TBitmap>(PaintBox1->width(), PaintBox1->height());
+    PaintBox1->move(8, 24);
+    paintRect = {0, 0, PaintBox1->width(), PaintBox1->height()};
+    map = std::make_unique<TMap>();
+    puzzles = std::make_unique<TPuzzles>();
+    gameLevel = 1;
+    // The browser look-up of the web-links module goes here; until then the
+    // records page is opened through the desktop.
+    defaultBrowser = QString();
+    ReadConfigOptionsFromFile();
+    Random().Seed(static_cast<std::uint64_t>(Clock().Now().toMSecsSinceEpoch()));
+    init();
+}
+
+void TForm1::init()
+{
+    grabbedBlock = nullptr;
+    dragging = false;
+    board = std::make_unique<TBoard>();
+    frameWidth = 167;
+    frameHeight = 207;
+    solved = false;
+    movedSteps = 0;
+    ShowMoves();
+    StatusBar1->SetPanelText(2, "Puzzle: unsolved");
+    map->Clear();
+    ReadInputFile();
+    SetBrushStyle(PaintBox1->Canvas(), 0);
+    PaintBox1->Canvas().FillRect(paintRect.Left, paintRect.Top, paintRect.Right, paintRect.Bottom);
+    UpdateImage();
+    moveSound = LoadSound("wav_00");
+    winSound = LoadSound("wav_0" + std::to_string(Random().Between(1, 5)));
+    resetSound = LoadSound("resetwav");
+}
+
+void TForm1::ReadInputFile()
+{
+    FindShiftXY();
+    LoadPuzzle(puzzles->Puzzle(gameLevel), dragContext, *board, *map);
+}
+
+void TForm1::ComboBox1Change()
+{
+    gameLevel = ComboBox1->currentIndex() + 1;
+    StatusBar1->SetPanelText(0, QString("Level: %1").arg(gameLevel));
+    init();
+    Memo1->setFocus();
+}
+
+void TForm1::btResetClick()
+{
+    init();
+    PlaySound(resetSound);
+}
+
+void TForm1::WinGame()
+{
+    StatusBar1->SetPanelText(2, "Puzzle Solved!");
+    solved = true;
+    ShowMoves();
+    // The sound and the dialog below block; let the status bar show the
+    // result first.
+    QCoreApplication::processEvents();
+    PlaySound(winSound);
+    popupWinMessage();
+}
+
+void TForm1::FormDestroy()
+{
+    grabbedBlock = nullptr;
+    dragging = false;
+    board.reset();
+    puzzles.reset();
+    map.reset();
+    moveSound.clear();
+    winSound.clear();
+    resetSound.clear();
+}
+
+void TForm1::ShowMoves()
+{
+    StatusBar1->SetPanelText(1, QString("Moves: %1").arg(movedSteps));
+}
+
+void TForm1::PlaySound(const QByteArray& wav)
+{
+    if (options.soundOff == 0) {
+        Sound().Play(wav);
+    }
+}
+
+void TForm1::popupWinMessage() {}
+
+void TForm1::btConfigClick()
+{
+    // Whatever the settings dialog decides, the board is redrawn after it.
+    UpdateImage();
+}
+
+void TForm1::btAboutClick() {}
+
+void TForm1::btInternetClick(QObject*) {}
+
+void TForm1::ReadConfigOptionsFromFile()
+{
+    options = TOptions{};
+}
+
+bool TForm1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        // The release of a drag in progress will not reach us any more.
+        CancelDrag();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shownOnce) {
+        shownOnce = true;
+        Memo1->setFocus();
+        // The window manager reports its frame only after the window is mapped.
+        QTimer::singleShot(0, this, [this] { FitOuterSize(); });
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    FitOuterSize();
+}
+
+void TForm1::FitOuterSize()
+{
+    // The start-up size counts the frame. Without a frame the client area
+    // is the whole window and the size set before showing already holds.
+    if (outerSizeFitted || !shownOnce) {
+        return;
+    }
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0) {
+        return;
+    }
+    outerSizeFitted = true;
+    resize(StartWidth - frame.width(), StartHeight - frame.height());
+    if (const QScreen* screen = this->screen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.x() + (desktop.width() - StartWidth) / 2, desktop.y() + (desktop.height() - StartHeight) / 2);
+    }
+}

@@ -1,0 +1,23 @@
+#include "game/main.h"
+#include "platform/Resources.h"
+#include "platform/Sound.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Morvask");
+    if (const auto icon = TResources::Load("MAINICON")) {
+        QPixmap picture;
+        if (picture.loadFromData(*icon)) {
+            QApplication::setWindowIcon(QIcon(picture));
+        }
+    }
+    PrepareSound();
+    TForm1 form;
+    form.show();
+    return QApplication::exec();
+}

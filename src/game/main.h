@@ -1,0 +1,150 @@
+#pragma once
+// The main window: the game state, the drag interaction and all board
+// drawing through an off-screen back buffer.
+
+#include "game/PaintBox.h"
+#include "game/StatusBar.h"
+#include "model/Board.h"
+#include "model/Map.h"
+#include "model/Puzzles.h"
+#include "settings/Options.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::int32_t StartWidth = 465;
+    static constexpr std::int32_t StartHeight = 549;
+
+    // Builds the controls and runs FormCreate, so the first game is ready
+    // before the window is shown.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Controls, under their layout names.
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QToolButton* btReset = nullptr;
+    QToolButton* btConfig = nullptr;
+    QToolButton* btAbout = nullptr;
+    QToolButton* btInternet = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // Game state.
+    std::int32_t gameLevel = 0;
+    std::int32_t movedSteps = 0;
+    bool solved = false;
+    std::unique_ptr<TMap> map;
+    std::unique_ptr<TPuzzles> puzzles;
+    std::unique_ptr<TBoard> board;
+    std::int32_t frameWidth = 0;
+    std::int32_t frameHeight = 0;
+    TOptions options;
+    QByteArray moveSound;
+    QByteArray winSound;
+    QByteArray resetSound;
+    std::unique_ptr<TBitmap> backImage;
+    TRect paintRect;
+    QString defaultBrowser;
+
+    // Drag state. grabbedBlock keeps naming the last grabbed block after the
+    // release; Dragging() tells whether a drag is actually in progress.
+    TBlock* grabbedBlock = nullptr;
+    std::int32_t dragX = 0;
+    std::int32_t dragY = 0;
+    std::int32_t rangeL = 0;
+    std::int32_t rangeR = 0;
+    std::int32_t rangeU = 0;
+    std::int32_t rangeD = 0;
+    bool Dragging() const { return dragging; }
+
+    // The board origin, the press point and the movable axes live in the
+    // context every block of the game reads at each call.
+    std::int32_t shiftX() const { return dragContext.shiftX; }
+    std::int32_t shiftY() const { return dragContext.shiftY; }
+    std::int32_t downX() const { return dragContext.downX; }
+    std::int32_t downY() const { return dragContext.downY; }
+    std::int32_t movableAxes() const { return dragContext.movableAxes; }
+    const TDragContext& DragContext() const { return dragContext; }
+
+    // Start-up and games.
+    void FormCreate();
+    void init();
+    void ReadInputFile();
+    void ComboBox1Change();
+    void btResetClick();
+    void WinGame();
+    std::int32_t getGameLevel() const { return gameLevel; }
+    std::int32_t getMovedSteps() const { return movedSteps; }
+    void FormDestroy();
+
+    // Drawing.
+    void SetBrushStyle(TCanvas& canvas, std::uint8_t style);
+    void PaintBGColor();
+    void DrawBoundary(TBoard& target);
+    void FindLandingCoordinates(TBoard& target);
+    void DrawLandingArea();
+    void UpdateImage();
+    void FindShiftXY();
+    void FormPaint();
+    void FormResize();
+
+    // The board's mouse handlers; x and y are PaintBox1 pixels.
+    void PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
+    void PaintBox1MouseMove(Qt::MouseButtons held, std::int32_t x, std::int32_t y);
+    void PaintBox1MouseUp(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
+    // Ends a drag whose release will not come (the window lost the mouse or
+    // the focus): the block goes back to the cell it came from.
+    void CancelDrag();
+
+    // Handlers that open the other windows and read the options file. They
+    // are virtual so that the modules owning those windows, and tests, can
+    // supply them.
+    virtual void popupWinMessage();
+    virtual void btConfigClick();
+    virtual void btAboutClick();
+    virtual void btInternetClick(QObject* sender);
+    virtual void ReadConfigOptionsFromFile();
+
+protected:
+    // For subclasses whose overrides must already be in place during
+    // start-up: builds the controls only; the subclass calls FormCreate.
+    struct TDeferCreate {};
+    TForm1(TDeferCreate, QWidget* parent = nullptr);
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void BuildControls();
+    void DrawBlock(const TBlock& block);
+    void CopyToScreen();
+    void PlaySound(const QByteArray& wav);
+    void ShowMoves();
+    void FitOuterSize();
+
+    TDragContext dragContext;
+    bool dragging = false;
+    Qt::MouseButton dragButton = Qt::NoButton;
+    bool outerSizeFitted = false;
+    bool shownOnce = false;
+};
