@@ -1,6 +1,11 @@
 #include "game/main.h"
 
+#include "about/About.h"
 #include "model/Loader.h"
+#include "records/WebLinks.h"
+#include "records/WinMsg.h"
+#include "settings/Config.h"
+#include "settings/OptionsFile.h"
 #include "platform/Clock.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -159,9 +164,7 @@ void TForm1::FormCreate()
     map = std::make_unique<TMap>();
     puzzles = std::make_unique<TPuzzles>();
     gameLevel = 1;
-    // The browser look-up of the web-links module goes here; until then the
-    // records page is opened through the desktop.
-    defaultBrowser = QString();
+    defaultBrowser = getDefaultBrowser();
     ReadConfigOptionsFromFile();
     Random().Seed(static_cast<std::uint64_t>(Clock().Now().toMSecsSinceEpoch()));
     init();
@@ -244,21 +247,36 @@ void TForm1::PlaySound(const QByteArray& wav)
     }
 }
 
-void TForm1::popupWinMessage() {}
+void TForm1::popupWinMessage()
+{
+    ::popupWinMessage(this, *this);
+}
 
 void TForm1::btConfigClick()
 {
-    // Whatever the settings dialog decides, the board is redrawn after it.
+    {
+        TConfigForm form(this, options);
+        form.exec();
+    }
+    // Whichever way the dialog closed, the board is redrawn with the options
+    // as they are now.
     UpdateImage();
 }
 
-void TForm1::btAboutClick() {}
+void TForm1::btAboutClick()
+{
+    ShowAboutBox(this, [this] { btInternetClick(nullptr); });
+}
 
-void TForm1::btInternetClick(QObject*) {}
+void TForm1::btInternetClick(QObject*)
+{
+    OpenRecordsPage(this, defaultBrowser);
+}
 
 void TForm1::ReadConfigOptionsFromFile()
 {
-    options = TOptions{};
+    // After an error the defaults are in place and start-up goes on.
+    ::ReadConfigOptionsFromFile(options, this);
 }
 
 bool TForm1::event(QEvent* event)

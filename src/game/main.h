@@ -7,6 +7,7 @@
 #include "model/Board.h"
 #include "model/Map.h"
 #include "model/Puzzles.h"
+#include "records/GameInfo.h"
 #include "settings/Options.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public IGameInfo {
     Q_OBJECT
 public:
     static constexpr std::int32_t StartWidth = 465;
@@ -90,8 +91,8 @@ public:
     void ComboBox1Change();
     void btResetClick();
     void WinGame();
-    std::int32_t getGameLevel() const { return gameLevel; }
-    std::int32_t getMovedSteps() const { return movedSteps; }
+    std::int32_t getGameLevel() const override { return gameLevel; }
+    std::int32_t getMovedSteps() const override { return movedSteps; }
     void FormDestroy();
 
     // Drawing.

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "game/main.h"
 #include "model/Solver.h"
+#include "platform/Shell.h"
 #include "platform/Sound.h"
 
 #include <QApplication>
@@ -41,6 +42,12 @@ public:
             log->push_back("sound");
         }
     }
+};
+
+// No browser is registered: start-up asks the desktop nothing.
+class TNoRegistry final : public IRegistry {
+public:
+    std::optional<QByteArray> QueryDefaultValue(const QString&) override { return std::nullopt; }
 };
 
 class TTestForm final : public TForm1 {
@@ -128,6 +135,7 @@ protected:
     void SetUp() override
     {
         previousSound = SetSound(&sound);
+        previousRegistry = SetRegistry(&noRegistry);
         form = std::make_unique<TTestForm>();
         form->options.blockStyle = 1;
         form->UpdateImage();
@@ -149,6 +157,7 @@ protected:
         mouse.reset();
         form.reset();
         SetSound(previousSound);
+        SetRegistry(previousRegistry);
     }
 
     void SelectPuzzle(std::int32_t number)
@@ -187,6 +196,8 @@ protected:
     TTempWorkingDir workingDir;
     TRecordingSound sound;
     ISound* previousSound = nullptr;
+    TNoRegistry noRegistry;
+    IRegistry* previousRegistry = nullptr;
     std::unique_ptr<TTestForm> form;
     std::unique_ptr<TMouse> mouse;
 };
