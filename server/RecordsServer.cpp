@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/socket.h>
 
 namespace {
 
@@ -202,12 +203,18 @@ void TRecordsServer::Log(const httplib::Request& request, const httplib::Respons
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+bool THttpServer::WidenBacklog(int backlog)
+{
+    return ::listen(svr_sock_, backlog) == 0;
+}
+
 int TRecordsServer::Bind(const std::string& address, int port)
 {
-    if (port == 0) {
-        return http.bind_to_any_port(address);
+    const int bound = port == 0 ? http.bind_to_any_port(address) : (http.bind_to_port(address, port) ? port : -1);
+    if (bound >= 0) {
+        http.WidenBacklog(SOMAXCONN);
     }
-    return http.bind_to_port(address, port) ? port : -1;
+    return bound;
 }
 
 bool TRecordsServer::Run()

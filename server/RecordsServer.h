@@ -26,6 +26,14 @@ std::string DefaultDatabasePath();
 // On a mistake or --help, `error` holds the text to show and nothing is returned.
 std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error);
 
+// The library listens with a backlog of 5, which drops connections when a
+// few dozen clients connect at once; Linux lets a listening socket widen its
+// backlog with a second listen().
+class THttpServer : public httplib::Server {
+public:
+    bool WidenBacklog(int backlog);
+};
+
 class TRecordsServer {
 public:
     static constexpr std::size_t MaxBody = 4096;
@@ -46,6 +54,6 @@ private:
     std::string base;
     TRecordStore& store;
     const TRecordRules& rules;
-    httplib::Server http;
+    THttpServer http;
     std::mutex logMutex;
 };

@@ -4,6 +4,8 @@
 #include "RecordStore.h"
 #include "RecordsServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -47,14 +49,21 @@ int main(int argc, char** argv)
         std::fflush(stdout);
 
         bool served = true;
+        std::atomic<bool> finished{false};
         std::thread listener([&] {
             served = server.Run();
+            finished = true;
             // Wakes the main thread when serving ends by itself.
             kill(getpid(), SIGTERM);
         });
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.Stop();
+        // A stop that comes before the listener has started serving is lost,
+        // so ask until it has ended.
+        while (!finished) {
+            server.Stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         listener.join();
         if (!served) {
             std::fputs("morvask-records: serving stopped unexpectedly\n", stderr);

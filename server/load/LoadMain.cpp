@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -69,7 +70,11 @@ int main(int argc, char** argv)
         std::size_t ok = 0;
         std::size_t unanswered = 0;
         std::size_t otherStatus = 0;
+        std::map<std::string, std::size_t> errors;
         for (const auto& outcome : report.Outcomes) {
+            if (!outcome.Error.empty()) {
+                ++errors[outcome.Error];
+            }
             ok += outcome.Status == 200 ? 1 : 0;
             unanswered += outcome.Status == 0 ? 1 : 0;
             otherStatus += (outcome.Status != 0 && outcome.Status != 200) ? 1 : 0;
@@ -79,6 +84,9 @@ int main(int argc, char** argv)
 
         std::printf("%zu records from %zu clients%s\n", count, clients, crash ? ", server killed half-way" : "");
         std::printf("answered 200: %zu, other status: %zu, no answer: %zu\n", ok, otherStatus, unanswered);
+        for (const auto& [error, times] : errors) {
+            std::printf("  no answer, %s: %zu\n", error.c_str(), times);
+        }
         std::printf("time %.2f s, %.0f records/s (answered 200)\n", report.Seconds,
                     static_cast<double>(ok) / report.Seconds);
         std::printf("answer time ms: p50 %.2f, p99 %.2f, max %.2f\n", PercentileMillis(report, 50),
@@ -94,9 +102,11 @@ int main(int argc, char** argv)
             // just before the kill whose answers never left the server.
             good = good && check.Rows >= ok && check.Rows <= count;
         }
-        std::printf("%s (files in %s)\n", good ? "PASS" : "FAIL", folder.c_str());
         if (good) {
+            std::puts("PASS");
             std::filesystem::remove_all(folder);
+        } else {
+            std::printf("FAIL (database and server log kept in %s)\n", folder.c_str());
         }
         return good ? 0 : 1;
     } catch (const std::exception& failure) {

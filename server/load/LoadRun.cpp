@@ -87,6 +87,7 @@ TLoadReport RunLoad(int port, const std::string& base, const std::vector<TRecord
                 const auto done = std::chrono::steady_clock::now();
                 auto& outcome = report.Outcomes[i];
                 outcome.Status = result ? result->status : 0;
+                outcome.Error = result ? std::string() : httplib::to_string(result.error());
                 outcome.Millis = std::chrono::duration<double, std::milli>(done - sent).count();
                 if (outcome.Status != 0) {
                     const std::size_t count = ++answered;

@@ -22,6 +22,7 @@ std::vector<TRecord> MakeLoadRecords(const TOptima& optima, std::size_t count, s
 struct TLoadOutcome {
     int Status = 0; // 0: no answer
     double Millis = 0;
+    std::string Error; // why there was no answer
 };
 
 struct TLoadReport {

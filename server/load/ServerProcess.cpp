@@ -88,7 +88,13 @@ int TServerProcess::Signal(int signal)
     }
     kill(pid, signal);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // A server that does not end within ten seconds of a polite request is
+    // killed, so no caller waits forever.
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 1000) {
+            kill(pid, SIGKILL);
+        }
+        usleep(10000);
     }
     pid = -1;
     return status;
