@@ -17,7 +17,7 @@ body { margin: 0; font-family: system-ui, "DejaVu Sans", sans-serif; color: var(
 header { background: var(--board); padding: 1.2rem 1rem; border-bottom: 3px solid var(--accent); }
 header h1 { margin: 0 auto; max-width: 72rem; font-size: 1.6rem; }
 header p { margin: .3rem auto 0; max-width: 72rem; }
-main { max-width: 72rem; margin: 0 auto; padding: 1rem; display: grid; gap: 1rem; grid-template-columns: repeat(auto-fill, minmax(20rem, 1fr)); }
+main { max-width: 72rem; margin: 0 auto; padding: 1rem; display: grid; gap: 1rem; grid-template-columns: repeat(auto-fill, minmax(21rem, 1fr)); }
 section { background: #fff; border: 1px solid var(--line); border-radius: .6rem; padding: .8rem 1rem 1rem; box-shadow: 0 1px 3px rgba(0,0,0,.06); }
 h2 { margin: 0; font-size: 1.15rem; }
 .optimum { margin: .1rem 0 .6rem; color: #556; font-size: .9rem; }
@@ -26,13 +26,13 @@ th, td { padding: .3rem .35rem; text-align: left; border-bottom: 1px solid var(-
 th { font-size: .8rem; text-transform: uppercase; letter-spacing: .04em; color: #667; }
 td.rank, td.moves { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
 th.rank, th.moves { text-align: right; }
-td.name { overflow-wrap: anywhere; }
-td.date { white-space: nowrap; color: #556; font-size: .85rem; }
+td.name { overflow-wrap: break-word; word-break: break-word; }
+td.date { color: #556; font-size: .85rem; }
 .badge { display: inline-block; margin-left: .3rem; padding: 0 .35rem; border-radius: .6rem; background: var(--accent); color: #fff; font-size: .7rem; vertical-align: middle; }
 .empty { color: #667; font-style: italic; margin: .4rem 0 0; }
 footer { max-width: 72rem; margin: 0 auto; padding: 0 1rem 1.5rem; font-size: .85rem; color: #667; }
 a { color: var(--accent); }
-@media (max-width: 30rem) { main { padding: .5rem; } section { padding: .6rem; } td.date { white-space: normal; } }
+@media (max-width: 30rem) { main { padding: .5rem; } section { padding: .6rem; } }
 </style>
 </head>
 <body>

@@ -5,6 +5,7 @@
 
 #include "LoadRun.h"
 #include "ServerProcess.h"
+#include "records/RecordCode.h"
 
 #include <cmath>
 #include <csignal>
@@ -24,6 +25,15 @@ int main(int argc, char** argv)
     std::string server = SiblingProgram("morvask-records");
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--query" && i + 4 < argc) {
+            // The body the game would send for these values (the name in
+            // Latin-1), for scripts that post records by hand.
+            const std::string stamp = argv[i + 4];
+            const auto level = static_cast<std::int32_t>(std::strtol(argv[i + 2], nullptr, 10));
+            const auto steps = static_cast<std::int32_t>(std::strtol(argv[i + 3], nullptr, 10));
+            std::puts(RecordQuery(argv[i + 1], level, steps, stamp, RecordCode(stamp, level, steps)).c_str());
+            return 0;
+        }
         if (argument == "--crash") {
             crash = true;
         } else if (argument == "--clients" && i + 1 < argc) {
@@ -33,7 +43,8 @@ int main(int argc, char** argv)
         } else if (argument == "--server" && i + 1 < argc) {
             server = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--clients N] [--records N] [--crash] [--server PROGRAM]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--clients N] [--records N] [--crash] [--server PROGRAM]\n"
+                         "       %s --query NAME LEVEL STEPS STAMP\n", argv[0], argv[0]);
             return 2;
         }
     }
