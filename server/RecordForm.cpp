@@ -1,0 +1,239 @@
+#include "RecordForm.h"
+
+#include "model/Puzzles.h"
+#include "model/Solver.h"
+#include "records/RecordCode.h"
+
+#include <charconv>
+#include <ctime>
+#include <map>
+
+namespace {
+
+constexpr std::string_view FieldKeys = "nlstmv";
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// Form decoding: '+' is a blank, %XX a byte; nothing when an escape is broken.
+std::optional<std::string> FormDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%') {
+            if (i + 2 >= text.size()) {
+                return std::nullopt;
+            }
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high < 0 || low < 0) {
+                return std::nullopt;
+            }
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool IsControl(unsigned char c)
+{
+    return c < 32 || (c >= 127 && c < 160);
+}
+
+std::string_view TrimControlAndBlank(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A decimal number of digits only (an optional '-' where allowed) that fits
+// 32 bits; nothing otherwise.
+std::optional<std::int32_t> ParseWhole(std::string_view text, bool allowMinus)
+{
+    const std::string_view digits = (allowMinus && !text.empty() && text.front() == '-') ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 10) {
+        return std::nullopt;
+    }
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    std::int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < INT32_MIN || value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+TCheckResult Refuse(std::string reason)
+{
+    return {std::nullopt, std::move(reason)};
+}
+
+} // namespace
+
+TOptima ComputeOptima()
+{
+    TPuzzles puzzles;
+    TOptima optima{};
+    for (std::int32_t n = 1; n <= TPuzzles::Count; ++n) {
+        optima[static_cast<std::size_t>(n - 1)] = static_cast<std::int32_t>(SolvePuzzle(puzzles, n).size());
+    }
+    return optima;
+}
+
+std::string Latin1ToUtf8(std::string_view latin1)
+{
+    std::string out;
+    out.reserve(latin1.size() * 2);
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::optional<std::chrono::local_seconds> ParseStamp(std::string_view stamp)
+{
+    if (stamp.size() != 14) {
+        return std::nullopt;
+    }
+    for (const char c : stamp) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    const auto field = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        std::from_chars(stamp.data() + at, stamp.data() + at + length, value);
+        return value;
+    };
+    using namespace std::chrono;
+    const year_month_day date{year{field(0, 4)}, month{static_cast<unsigned>(field(4, 2))},
+                              day{static_cast<unsigned>(field(6, 2))}};
+    const int hour = field(8, 2);
+    const int minute = field(10, 2);
+    const int second = field(12, 2);
+    if (!date.ok() || date.year() == year{0} || hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;
+    }
+    return local_days{date} + hours{hour} + minutes{minute} + seconds{second};
+}
+
+std::chrono::local_seconds LocalNow()
+{
+    using namespace std::chrono;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                              day{static_cast<unsigned>(local.tm_mday)}};
+    // tm_sec may be 60 on a leap second; the clock then reads one second later.
+    return local_days{date} + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+}
+
+TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_seconds now) const
+{
+    std::map<char, std::string> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const std::size_t end = std::min(body.find('&', start), body.size());
+        const std::string_view pair = body.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = pair.find('=');
+        if (equals != 1 || FieldKeys.find(pair[0]) == std::string_view::npos) {
+            return Refuse("malformed form: every field must be one of n, l, s, t, m, v followed by '='");
+        }
+        auto value = FormDecode(pair.substr(2));
+        if (!value) {
+            return Refuse(std::string("malformed form: bad %-escape in field ") + pair[0]);
+        }
+        if (!fields.emplace(pair[0], std::move(*value)).second) {
+            return Refuse(std::string("malformed form: field ") + pair[0] + " given twice");
+        }
+    }
+    for (const char key : FieldKeys) {
+        if (!fields.contains(key)) {
+            return Refuse(std::string("malformed form: field ") + key + " missing");
+        }
+    }
+
+    if (fields['v'] != "1.0") {
+        return Refuse("unsupported version");
+    }
+
+    const std::string_view name = TrimControlAndBlank(fields['n']);
+    if (name.empty() || name.size() > MaxNameLength) {
+        return Refuse("the name must be 1 to 30 characters");
+    }
+    for (const char c : name) {
+        if (IsControl(static_cast<unsigned char>(c))) {
+            return Refuse("the name contains control characters");
+        }
+    }
+
+    const auto level = ParseWhole(fields['l'], false);
+    if (!level || *level < 1 || *level > 10) {
+        return Refuse("the level must be 1 to 10");
+    }
+    const auto steps = ParseWhole(fields['s'], false);
+    if (!steps) {
+        return Refuse("the steps must be a whole number");
+    }
+    if (*steps < Optimum(*level)) {
+        return Refuse("fewer steps than puzzle " + std::to_string(*level) + " can be solved in (" +
+                      std::to_string(Optimum(*level)) + ")");
+    }
+
+    const std::string& stamp = fields['t'];
+    const auto when = ParseStamp(stamp);
+    if (!when) {
+        return Refuse("the time stamp is not a real date and time (yyyymmddhhnnss)");
+    }
+    if (*when > now + std::chrono::days{1}) {
+        return Refuse("the time stamp lies in the future");
+    }
+
+    const auto code = ParseWhole(fields['m'], true);
+    if (!code || *code != RecordCode(stamp, *level, *steps)) {
+        return Refuse("the record code does not match");
+    }
+
+    TRecord record;
+    record.Name = Latin1ToUtf8(name);
+    record.Level = *level;
+    record.Steps = *steps;
+    record.Stamp = stamp;
+    record.Code = *code;
+    return {std::move(record), {}};
+}

@@ -1,0 +1,165 @@
+#include "LoadRun.h"
+
+#include "records/RecordCode.h"
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+std::string FormEncode(std::string_view latin1)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+            c == '.' || c == '_') {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
+std::string RecordQuery(std::string_view nameLatin1, std::int32_t level, std::int32_t steps, std::string_view stamp,
+                        std::int32_t code)
+{
+    return "n=" + FormEncode(nameLatin1) + "&l=" + std::to_string(level) + "&s=" + std::to_string(steps) + "&t=" +
+           std::string(stamp) + "&m=" + std::to_string(code) + "&v=1.0";
+}
+
+std::string RecordQuery(const TRecord& record)
+{
+    return RecordQuery(record.Name, record.Level, record.Steps, record.Stamp, record.Code);
+}
+
+std::vector<TRecord> MakeLoadRecords(const TOptima& optima, std::size_t count, std::string_view tag)
+{
+    std::vector<TRecord> records;
+    records.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        TRecord record;
+        record.Name = std::string(tag) + "-" + std::to_string(i);
+        record.Level = static_cast<std::int32_t>(i % 10) + 1;
+        record.Steps = optima[i % 10] + static_cast<std::int32_t>(i % 37);
+        // Spread over a day of a past year; seconds vary so stamps differ.
+        char stamp[15];
+        std::snprintf(stamp, sizeof stamp, "202403%02d%02d%02d%02d", static_cast<int>(1 + i % 28),
+                      static_cast<int>(i / 28 % 24), static_cast<int>(i / 672 % 60), static_cast<int>(i % 60));
+        record.Stamp = stamp;
+        record.Code = RecordCode(record.Stamp, record.Level, record.Steps);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+TLoadReport RunLoad(int port, const std::string& base, const std::vector<TRecord>& records, std::size_t clients,
+                    const std::function<void(std::size_t)>& onAnswered)
+{
+    TLoadReport report;
+    report.Outcomes.resize(records.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> answered{0};
+    const std::string path = base + "submit.php";
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (std::size_t c = 0; c < clients; ++c) {
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(false);
+            client.set_connection_timeout(std::chrono::seconds(5));
+            client.set_read_timeout(std::chrono::seconds(30));
+            for (std::size_t i = next++; i < records.size(); i = next++) {
+                const std::string body = RecordQuery(records[i]);
+                const auto sent = std::chrono::steady_clock::now();
+                const auto result = client.Post(path, body, "application/x-www-form-urlencoded");
+                const auto done = std::chrono::steady_clock::now();
+                auto& outcome = report.Outcomes[i];
+                outcome.Status = result ? result->status : 0;
+                outcome.Error = result ? std::string() : httplib::to_string(result.error());
+                outcome.Millis = std::chrono::duration<double, std::milli>(done - sent).count();
+                if (outcome.Status != 0) {
+                    const std::size_t count = ++answered;
+                    if (onAnswered) {
+                        onAnswered(count);
+                    }
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    report.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return report;
+}
+
+double PercentileMillis(const TLoadReport& report, double p)
+{
+    std::vector<double> times;
+    for (const auto& outcome : report.Outcomes) {
+        if (outcome.Status != 0) {
+            times.push_back(outcome.Millis);
+        }
+    }
+    if (times.empty()) {
+        return 0;
+    }
+    std::sort(times.begin(), times.end());
+    // Nearest rank.
+    const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(times.size())));
+    return times[std::clamp<std::size_t>(rank, 1, times.size()) - 1];
+}
+
+TStoredCheck CheckStored(const std::string& database, const std::vector<TRecord>& records, const TLoadReport& report)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + database);
+    }
+    TStoredCheck check;
+    const auto scalar = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        const std::size_t value = sqlite3_step(statement) == SQLITE_ROW
+                                      ? static_cast<std::size_t>(sqlite3_column_int64(statement, 0))
+                                      : 0;
+        sqlite3_finalize(statement);
+        return value;
+    };
+    check.Rows = scalar("SELECT count(*) FROM records");
+    check.Duplicates =
+        check.Rows - scalar("SELECT count(*) FROM (SELECT DISTINCT name, level, steps, stamp FROM records)");
+
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM records WHERE name = ? AND level = ? AND steps = ? AND stamp = ?", -1,
+                       &find, nullptr);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (report.Outcomes[i].Status != 200) {
+            continue;
+        }
+        const TRecord& record = records[i];
+        sqlite3_bind_text(find, 1, record.Name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(find, 2, record.Level);
+        sqlite3_bind_int(find, 3, record.Steps);
+        sqlite3_bind_text(find, 4, record.Stamp.c_str(), -1, SQLITE_TRANSIENT);
+        const bool present = sqlite3_step(find) == SQLITE_ROW && sqlite3_column_int(find, 0) == 1;
+        sqlite3_reset(find);
+        ++(present ? check.AckedPresent : check.AckedMissing);
+    }
+    sqlite3_finalize(find);
+    sqlite3_close(db);
+    return check;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Many clients posting records at once, the way the game posts them: one
+// request per connection. Used by the load program and the tests.
+
+#include "RecordForm.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The form body the game sends; `nameLatin1` is the name in Latin-1 bytes.
+std::string FormEncode(std::string_view latin1);
+std::string RecordQuery(std::string_view nameLatin1, std::int32_t level, std::int32_t steps, std::string_view stamp,
+                        std::int32_t code);
+std::string RecordQuery(const TRecord& record); // an ASCII name
+
+// `count` valid, distinct records with names made from `tag`, spread over the
+// ten puzzles, none below its optimum.
+std::vector<TRecord> MakeLoadRecords(const TOptima& optima, std::size_t count, std::string_view tag);
+
+struct TLoadOutcome {
+    int Status = 0; // 0: no answer
+    double Millis = 0;
+    std::string Error; // why there was no answer
+};
+
+struct TLoadReport {
+    std::vector<TLoadOutcome> Outcomes; // one per record, same order
+    double Seconds = 0;
+};
+
+// Posts every record to 127.0.0.1:port{base}submit.php from `clients`
+// threads; `onAnswered` (if set) is called with the running count of answers.
+TLoadReport RunLoad(int port, const std::string& base, const std::vector<TRecord>& records, std::size_t clients,
+                    const std::function<void(std::size_t)>& onAnswered = {});
+
+// The p-th percentile (0..100) of the answer times of the answered requests.
+double PercentileMillis(const TLoadReport& report, double p);
+
+struct TStoredCheck {
+    std::size_t Rows = 0;          // every row in the file
+    std::size_t Duplicates = 0;    // rows beyond the first of one record
+    std::size_t AckedMissing = 0;  // answered 200 but not in the file
+    std::size_t AckedPresent = 0;
+};
+
+// Reads the SQLite file directly and compares it with what the load was told.
+TStoredCheck CheckStored(const std::string& database, const std::vector<TRecord>& records, const TLoadReport& report);

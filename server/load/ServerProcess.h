@@ -1,0 +1,31 @@
+#pragma once
+// Runs the records server as a child process on a free port of 127.0.0.1,
+// for the load program and the tests.
+
+#include <string>
+#include <sys/types.h>
+
+class TServerProcess {
+public:
+    // Starts `executable` on `database`, its log appended to `logPath`, and
+    // waits until it listens; raises std::runtime_error when it does not.
+    TServerProcess(const std::string& executable, const std::string& database, const std::string& logPath,
+                   const std::string& base = "/morvask/");
+    // Stops the server with SIGTERM if it still runs.
+    ~TServerProcess();
+    TServerProcess(const TServerProcess&) = delete;
+    TServerProcess& operator=(const TServerProcess&) = delete;
+
+    int Port() const { return port; }
+    pid_t Pid() const { return pid; }
+
+    // Sends the signal and waits for the process to end; returns its wait status.
+    int Signal(int signal);
+
+private:
+    pid_t pid = -1;
+    int port = 0;
+};
+
+// The server program built beside the running program (same directory).
+std::string SiblingProgram(const std::string& name);

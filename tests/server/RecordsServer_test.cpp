@@ -1,0 +1,409 @@
+// The records server run as its own process on a free port, with its SQLite
+// file in a temporary folder, exercised over HTTP.
+
+#include "LoadRun.h"
+#include "ServerProcess.h"
+#include "records/RecordCode.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+struct TAnswer {
+    int Status = 0;
+    std::string Body;
+    std::string ContentType;
+};
+
+// "yyyymmddhhnnss" of a local time.
+std::string StampOf(std::chrono::local_seconds when)
+{
+    using namespace std::chrono;
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{when - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u%02d%02d%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// A record body whose code is right for its level, steps and stamp.
+std::string Valid(std::string_view nameLatin1, std::int32_t level, std::int32_t steps,
+                  std::string_view stamp = "20240315101500")
+{
+    return RecordQuery(nameLatin1, level, steps, stamp, RecordCode(stamp, level, steps));
+}
+
+std::string HtmlUnescape(std::string text)
+{
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
+}
+
+class RecordsSite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Start();
+    }
+
+    void Start() { server = std::make_unique<TServerProcess>(MORVASK_RECORDS_SERVER, Database(), Log()); }
+    void Restart()
+    {
+        server->Signal(SIGTERM);
+        Start();
+    }
+
+    std::string Database() const { return folder.filePath("records.sqlite").toStdString(); }
+    std::string Log() const { return folder.filePath("server.log").toStdString(); }
+
+    TAnswer Answer(const httplib::Result& result)
+    {
+        if (!result) {
+            ADD_FAILURE() << "no answer: " << httplib::to_string(result.error());
+            return {};
+        }
+        return {result->status, result->body, result->get_header_value("Content-Type")};
+    }
+
+    TAnswer Post(const std::string& body, const std::string& path = "/morvask/submit.php")
+    {
+        httplib::Client client("127.0.0.1", server->Port());
+        return Answer(client.Post(path, body, "application/x-www-form-urlencoded"));
+    }
+
+    TAnswer Get(const std::string& path)
+    {
+        httplib::Client client("127.0.0.1", server->Port());
+        return Answer(client.Get(path));
+    }
+
+    std::int64_t Rows()
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* count = nullptr;
+        std::int64_t rows = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW) {
+            rows = sqlite3_column_int64(count, 0);
+        }
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    // The names of each puzzle's section on the page, in page order, unescaped.
+    std::map<int, std::vector<std::string>> PageNames(const std::string& page)
+    {
+        std::map<int, std::vector<std::string>> names;
+        static const QRegularExpression section(R"re(<section id="puzzle-(\d+)">(.*?)</section>)re",
+                                                QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression cell(R"re(<td class="name">(.*?)</td>)re");
+        for (auto s = section.globalMatch(QString::fromStdString(page)); s.hasNext();) {
+            const auto match = s.next();
+            auto& list = names[match.captured(1).toInt()];
+            for (auto c = cell.globalMatch(match.captured(2)); c.hasNext();) {
+                list.push_back(HtmlUnescape(c.next().captured(1).toStdString()));
+            }
+        }
+        return names;
+    }
+
+    QJsonArray JsonPuzzles()
+    {
+        const TAnswer json = Get("/morvask/records.json");
+        EXPECT_EQ(json.Status, 200);
+        EXPECT_EQ(json.ContentType, "application/json; charset=utf-8");
+        QJsonParseError error{};
+        const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(json.Body), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << json.Body;
+        return document.object()["puzzles"].toArray();
+    }
+
+    QJsonArray JsonRecords(int puzzle) { return JsonPuzzles().at(puzzle - 1).toObject()["records"].toArray(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TServerProcess> server;
+};
+
+TEST_F(RecordsSite, AcceptedRecordIsStoredAndRankedOnThePage)
+{
+    const TAnswer answer = Post(Valid("Ann Lee", 3, 57, "20240315101500"));
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_EQ(answer.Body, "OK");
+    EXPECT_EQ(Rows(), 1);
+
+    const TAnswer page = Get("/morvask/");
+    ASSERT_EQ(page.Status, 200);
+    EXPECT_EQ(page.ContentType, "text/html; charset=utf-8");
+    EXPECT_NE(page.Body.find("<meta name=\"viewport\""), std::string::npos);
+    EXPECT_EQ(PageNames(page.Body)[3], std::vector<std::string>{"Ann Lee"});
+    EXPECT_EQ(PageNames(page.Body).size(), 10u);
+    EXPECT_NE(page.Body.find("2024-03-15 10:15"), std::string::npos);
+
+    const QJsonObject puzzle3 = JsonPuzzles().at(2).toObject();
+    EXPECT_EQ(puzzle3["optimum"].toInt(), 32);
+    const QJsonObject record = puzzle3["records"].toArray().at(0).toObject();
+    EXPECT_EQ(record["name"].toString(), "Ann Lee");
+    EXPECT_EQ(record["moves"].toInt(), 57);
+    EXPECT_EQ(record["date"].toString(), "2024-03-15T10:15:00");
+    EXPECT_FALSE(record["optimal"].toBool());
+}
+
+TEST_F(RecordsSite, RecordAtTheOptimumIsMarkedOptimal)
+{
+    ASSERT_EQ(Post(Valid("Best", 1, 10)).Status, 200);
+    ASSERT_EQ(Post(Valid("Next", 1, 11)).Status, 200);
+    const auto records = JsonRecords(1);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records.at(0).toObject()["optimal"].toBool());
+    EXPECT_FALSE(records.at(1).toObject()["optimal"].toBool());
+    const std::string page = Get("/morvask/").Body;
+    const auto best = page.find("<td class=\"name\">Best</td>");
+    const auto next = page.find("<td class=\"name\">Next</td>");
+    ASSERT_NE(best, std::string::npos);
+    ASSERT_NE(next, std::string::npos);
+    EXPECT_NE(page.substr(best, next - best).find(">optimal<"), std::string::npos);
+    EXPECT_EQ(page.substr(next, page.find("</tr>", next) - next).find(">optimal<"), std::string::npos);
+}
+
+TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
+{
+    const std::string stamp = "20240315101500";
+    const std::string future = StampOf(LocalNow() + std::chrono::hours(26));
+    struct TCase {
+        const char* Label;
+        std::string Body;
+        const char* Reason; // part of the refusal text
+    };
+    const std::vector<TCase> cases = {
+        {"empty body", "", "malformed"},
+        {"name of blanks only", Valid("   ", 3, 57), "1 to 30"},
+        {"name of 31 characters", Valid(std::string(31, 'x'), 3, 57), "1 to 30"},
+        {"control character inside the name", Valid("Ann\x01Lee", 3, 57), "control"},
+        {"level 0", Valid("Ann", 0, 57), "level"},
+        {"level 11", Valid("Ann", 11, 57), "level"},
+        {"level not a number", "n=Ann&l=x&s=57&t=" + stamp + "&m=0&v=1.0", "level"},
+        {"steps one below the optimum", Valid("Ann", 1, 9), "fewer steps"},
+        {"steps far below the optimum", Valid("Ann", 10, 1), "fewer steps"},
+        {"negative steps", "n=Ann&l=3&s=-57&t=" + stamp + "&m=0&v=1.0", "whole number"},
+        {"fractional steps", "n=Ann&l=3&s=57.5&t=" + stamp + "&m=0&v=1.0", "whole number"},
+        {"29 February of a common year", Valid("Ann", 3, 57, "20230229120000"), "real date"},
+        {"month 13", Valid("Ann", 3, 57, "20241301120000"), "real date"},
+        {"hour 24", Valid("Ann", 3, 57, "20240315240000"), "real date"},
+        {"minute 60", Valid("Ann", 3, 57, "20240315106000"), "real date"},
+        {"13 digits", Valid("Ann", 3, 57, "2024031510150"), "real date"},
+        {"letters in the stamp", Valid("Ann", 3, 57, "2024031510150x"), "real date"},
+        {"more than a day ahead", Valid("Ann", 3, 57, future), "future"},
+        {"code off by one", RecordQuery("Ann", 3, 57, stamp, RecordCode(stamp, 3, 57) + 1), "code"},
+        {"code of other steps", RecordQuery("Ann", 3, 58, stamp, RecordCode(stamp, 3, 57)), "code"},
+        {"code not a number", RecordQuery("Ann", 3, 57, stamp, 0).replace(
+                                  RecordQuery("Ann", 3, 57, stamp, 0).find("&m=0"), 4, "&m=1e3"), "code"},
+        {"version 1.1", Valid("Ann", 3, 57).replace(Valid("Ann", 3, 57).size() - 3, 3, "1.1"), "version"},
+        {"missing code", "n=Ann&l=3&s=57&t=" + stamp + "&v=1.0", "m missing"},
+        {"level given twice", Valid("Ann", 3, 57) + "&l=3", "twice"},
+        {"unknown field", Valid("Ann", 3, 57) + "&x=1", "malformed"},
+        {"broken escape in the name", "n=A%G1&l=3&s=57&t=" + stamp + "&m=" +
+                                          std::to_string(RecordCode(stamp, 3, 57)) + "&v=1.0", "escape"},
+        {"escape cut short", "n=A%4&l=3&s=57&t=" + stamp + "&m=" + std::to_string(RecordCode(stamp, 3, 57)) +
+                                 "&v=1.0", "escape"},
+    };
+    for (const auto& c : cases) {
+        const TAnswer answer = Post(c.Body);
+        EXPECT_EQ(answer.Status, 400) << c.Label;
+        EXPECT_EQ(answer.ContentType, "text/plain; charset=utf-8") << c.Label;
+        EXPECT_NE(answer.Body.find(c.Reason), std::string::npos) << c.Label << ": " << answer.Body;
+    }
+    EXPECT_EQ(Rows(), 0);
+    const auto names = PageNames(Get("/morvask/").Body);
+    for (const auto& [puzzle, list] : names) {
+        EXPECT_TRUE(list.empty()) << "puzzle " << puzzle;
+    }
+}
+
+TEST_F(RecordsSite, RecordsAtTheEdgesOfTheRulesAreAccepted)
+{
+    struct TCase {
+        const char* Label;
+        std::string Body;
+        int Puzzle;
+        QString StoredName;
+    };
+    const std::vector<TCase> cases = {
+        {"name of 30 characters", Valid(std::string(30, 'y'), 2, 40), 2, QString(30, 'y')},
+        {"blanks around the name are dropped", Valid("  Bo  ", 2, 41), 2, "Bo"},
+        {"Latin-1 name stored as UTF-8", Valid("J\xF6rg \xC5se", 2, 42), 2, QString::fromUtf8("J\xC3\xB6rg \xC3\x85se")},
+        {"'&', '=', '+' and '%' in the name", Valid("a&b=c+d%e", 2, 43), 2, "a&b=c+d%e"},
+        {"steps equal to the optimum", Valid("Opt", 4, 38), 4, "Opt"},
+        {"29 February of a leap year", Valid("Leap", 5, 60, "20240229235959"), 5, "Leap"},
+        {"a few hours ahead (another time zone)", Valid("East", 6, 70, StampOf(LocalNow() + std::chrono::hours(20))),
+         6, "East"},
+    };
+    for (const auto& c : cases) {
+        const TAnswer answer = Post(c.Body);
+        EXPECT_EQ(answer.Status, 200) << c.Label << ": " << answer.Body;
+        bool found = false;
+        for (const auto& record : JsonRecords(c.Puzzle)) {
+            found = found || record.toObject()["name"].toString() == c.StoredName;
+        }
+        EXPECT_TRUE(found) << c.Label;
+    }
+    EXPECT_EQ(Rows(), static_cast<std::int64_t>(cases.size()));
+}
+
+TEST_F(RecordsSite, SameRecordTwiceIsStoredOnce)
+{
+    const std::string body = Valid("Twice", 7, 80);
+    EXPECT_EQ(Post(body).Status, 200);
+    EXPECT_EQ(Post(body).Status, 200);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(JsonRecords(7).size(), 1);
+    // The same moves at another time, or by another player, are records of their own.
+    EXPECT_EQ(Post(Valid("Twice", 7, 80, "20240315101501")).Status, 200);
+    EXPECT_EQ(Post(Valid("Other", 7, 80)).Status, 200);
+    EXPECT_EQ(Rows(), 3);
+}
+
+TEST_F(RecordsSite, MarkupInANameIsShownLiterally)
+{
+    const std::string name = "<script>\"a'&b</script>";
+    ASSERT_EQ(Post(Valid(name, 8, 90)).Status, 200);
+    const TAnswer page = Get("/morvask/");
+    EXPECT_EQ(page.Body.find("<script>"), std::string::npos);
+    EXPECT_NE(page.Body.find("&lt;script&gt;&quot;a&#39;&amp;b&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(PageNames(page.Body)[8], std::vector<std::string>{name});
+    EXPECT_EQ(JsonRecords(8).at(0).toObject()["name"].toString().toStdString(), name);
+}
+
+TEST_F(RecordsSite, PageAndJsonShowTheSameBestTenInOrder)
+{
+    // Puzzle 9 (optimum 73): twelve records; fewer moves rank first, then the earlier time.
+    const std::vector<std::tuple<std::string, int, std::string>> posted = {
+        {"m80-late", 80, "20240316000000"}, {"m75", 75, "20240315000000"},   {"m80-early", 80, "20240314000000"},
+        {"m90", 90, "20240315000000"},      {"m73", 73, "20240320000000"},   {"m91", 91, "20240315000000"},
+        {"m92", 92, "20240315000000"},      {"m93", 93, "20240315000000"},   {"m94", 94, "20240315000000"},
+        {"m95", 95, "20240315000000"},      {"m96", 96, "20240315000000"},   {"m74", 74, "20240301000000"},
+    };
+    for (const auto& [name, steps, stamp] : posted) {
+        ASSERT_EQ(Post(Valid(name, 9, steps, stamp)).Status, 200) << name;
+    }
+    ASSERT_EQ(Post(Valid("solo", 2, 31)).Status, 200);
+
+    const std::vector<std::string> expected = {"m73", "m74", "m75", "m80-early", "m80-late",
+                                               "m90", "m91", "m92", "m93",       "m94"};
+    const auto names = PageNames(Get("/morvask/").Body);
+    EXPECT_EQ(names.at(9), expected);
+
+    const QJsonArray puzzles = JsonPuzzles();
+    ASSERT_EQ(puzzles.size(), 10);
+    for (int p = 1; p <= 10; ++p) {
+        const QJsonObject puzzle = puzzles.at(p - 1).toObject();
+        EXPECT_EQ(puzzle["puzzle"].toInt(), p);
+        std::vector<std::string> jsonNames;
+        for (const auto& record : puzzle["records"].toArray()) {
+            jsonNames.push_back(record.toObject()["name"].toString().toStdString());
+        }
+        EXPECT_EQ(jsonNames, names.at(p)) << "puzzle " << p;
+    }
+}
+
+TEST_F(RecordsSite, RestartedServerShowsTheSameRanking)
+{
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_EQ(Post(Valid("p" + std::to_string(i), 1 + i % 3, 40 + i)).Status, 200);
+    }
+    const std::string page = Get("/morvask/").Body;
+    const std::string json = Get("/morvask/records.json").Body;
+    Restart();
+    EXPECT_EQ(Get("/morvask/").Body, page);
+    EXPECT_EQ(Get("/morvask/records.json").Body, json);
+    EXPECT_EQ(Rows(), 12);
+}
+
+TEST_F(RecordsSite, BodyOverFourKibibytesIsRefusedAsTooLarge)
+{
+    const std::string valid = Valid("Big", 3, 57);
+    const std::string rest = valid.substr(valid.find('&'));
+    const std::string padded = "n=" + std::string(4096 - 2 - rest.size(), 'x') + rest;
+    ASSERT_EQ(padded.size(), 4096u);
+    EXPECT_EQ(Post(padded).Status, 400) << "4096 bytes are read and checked";
+    EXPECT_EQ(Post(padded + "x").Status, 413);
+    EXPECT_EQ(Post(valid + std::string(8192, 'x')).Status, 413);
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(RecordsSite, NothingElseIsServed)
+{
+    for (const char* path : {"/", "/morvask", "/morvask/submit.php", "/morvask/index.html", "/morvask/records.sqlite",
+                             "/morvask/records.json/x", "/other/", "/morvask//"}) {
+        EXPECT_EQ(Get(path).Status, 404) << "GET " << path;
+    }
+    for (const char* path : {"/morvask/", "/morvask/records.json", "/submit.php", "/morvask/submit.php/"}) {
+        EXPECT_EQ(Post(Valid("Ann", 3, 57), path).Status, 404) << "POST " << path;
+    }
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(RecordsSite, ConcurrentClientsAreAllAnsweredAndStoredOnce)
+{
+    const auto records = MakeLoadRecords(ComputeOptima(), 2000, "load");
+    const TLoadReport report = RunLoad(server->Port(), "/morvask/", records, 20);
+    std::size_t ok = 0;
+    for (const auto& outcome : report.Outcomes) {
+        ok += outcome.Status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(ok, records.size());
+    const TStoredCheck check = CheckStored(Database(), records, report);
+    EXPECT_EQ(check.Rows, records.size());
+    EXPECT_EQ(check.Duplicates, 0u);
+    EXPECT_EQ(check.AckedMissing, 0u);
+}
+
+TEST_F(RecordsSite, EveryAcknowledgedRecordSurvivesAKill)
+{
+    const auto records = MakeLoadRecords(ComputeOptima(), 2000, "crash");
+    const pid_t pid = server->Pid();
+    const TLoadReport report = RunLoad(server->Port(), "/morvask/", records, 20, [pid](std::size_t answered) {
+        if (answered == 700) {
+            kill(pid, SIGKILL);
+        }
+    });
+    server->Signal(SIGKILL);
+    Start();
+
+    std::size_t ok = 0;
+    for (const auto& outcome : report.Outcomes) {
+        ok += outcome.Status == 200 ? 1 : 0;
+    }
+    EXPECT_GE(ok, 700u);
+    EXPECT_LT(ok, records.size()) << "the kill came after the load had ended";
+    const TStoredCheck check = CheckStored(Database(), records, report);
+    EXPECT_EQ(check.AckedMissing, 0u);
+    EXPECT_EQ(check.AckedPresent, ok);
+    EXPECT_EQ(check.Duplicates, 0u);
+    // The restarted server takes records again.
+    EXPECT_EQ(Post(Valid("after", 1, 10)).Status, 200);
+}
+
+} // namespace
