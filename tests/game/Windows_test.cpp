@@ -2,6 +2,7 @@
 // the options file, the win dialog, the About box and the records page links.
 
 #include "GameTestSupport.h"
+#include "WindowTestSupport.h"
 #include "about/About.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
@@ -19,56 +20,6 @@
 #include <functional>
 
 namespace {
-
-class TRecordingMessages final : public IMessages {
-public:
-    QStringList messages;
-    QStringList errors;
-    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-    void ShowError(QWidget*, const QString& text) override { errors << text; }
-};
-
-class TFakeRegistry final : public IRegistry {
-public:
-    std::optional<QByteArray> value;
-    std::optional<QByteArray> QueryDefaultValue(const QString& key) override
-    {
-        return key == QStringLiteral("htmlfile\\DefaultIcon") ? value : std::nullopt;
-    }
-};
-
-class TRecordingShell final : public IShell {
-public:
-    struct TCall {
-        QString file;
-        QString parameters;
-        bool operator==(const TCall&) const = default;
-    };
-    std::vector<TCall> calls;
-    int result = ShellOpened;
-    int Open(QWidget*, const QString& file, const QString& parameters) override
-    {
-        calls.push_back({file, parameters});
-        return result;
-    }
-};
-
-// Runs the action once a modal window of type T is up, from the event loop of
-// that window's exec().
-template <typename T>
-void WhenModal(std::function<void(T&)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            action(*window);
-        }
-    });
-    poll->start();
-}
 
 QByteArray OptionsBytes(std::int32_t blockStyle, std::int32_t soundOff)
 {
