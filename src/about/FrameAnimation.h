@@ -22,7 +22,7 @@ public:
     ~TFrameAnimation() override;
 
     // The picture with all frames; a null image shows nothing.
-    void SetBitmap(const QImage& bitmap);
+    void SetBitmap(const QImage& value);
     const QImage& Bitmap() const { return bitmap; }
     QSize FrameSize() const;
     // Where frame `index` lies in the bitmap.

@@ -29,13 +29,13 @@ public:
     explicit TScrollText(QWidget* parent = nullptr);
     ~TScrollText() override;
 
-    void SetText(const QString& text);
+    void SetText(const QString& value);
     const QString& Text() const { return text; }
     // The letters' colour F.
-    void SetFontColor(const QColor& color);
+    void SetFontColor(const QColor& value);
     QColor FontColor() const { return fontColor; }
     // The background colour B.
-    void SetColor(const QColor& color);
+    void SetColor(const QColor& value);
     QColor Color() const { return color; }
 
     void SetInterval(std::chrono::milliseconds interval);

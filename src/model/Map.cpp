@@ -17,7 +17,7 @@ char TMap::Cell(std::int32_t column, std::int32_t row) const
 
 void TMap::Clear()
 {
-    std::fill(&grid[0][0], &grid[0][0] + Columns * Rows, 'X');
+    std::fill(&grid[0][0], &grid[0][0] + std::ptrdiff_t{Columns} * Rows, 'X');
 }
 
 void TMap::Fill(char symbol, std::int32_t column, std::int32_t row, std::int32_t wide, std::int32_t high)

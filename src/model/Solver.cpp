@@ -23,7 +23,7 @@ std::string BoardKey(const TMap& map)
     std::string key(20, ' ');
     for (std::int32_t r = 0; r < 5; ++r) {
         for (std::int32_t c = 0; c < 4; ++c) {
-            key[static_cast<std::size_t>(r * 4 + c)] = map.Cell(c + 4, r + 4);
+            key[static_cast<std::size_t>(r) * 4 + static_cast<std::size_t>(c)] = map.Cell(c + 4, r + 4);
         }
     }
     return key;

@@ -122,7 +122,7 @@ QString DesktopEntryProgram(const QString& desktopFile)
         if (key != QLatin1String("Exec")) {
             continue;
         }
-        const QString program = QProcess::splitCommand(line.section(u'=', 1)).value(0);
+        QString program = QProcess::splitCommand(line.section(u'=', 1)).value(0);
         if (program.isEmpty() || QFileInfo(program).isAbsolute()) {
             return program;
         }
