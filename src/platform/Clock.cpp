@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/Replaceable.h"
 
 #include <random>
 
@@ -23,31 +24,27 @@ private:
 
 TSystemClock systemClock;
 TMersenneRandom mersenneRandom;
-IClock* currentClock = &systemClock;
-IRandom* currentRandom = &mersenneRandom;
+TReplaceable<IClock> clockService(systemClock);
+TReplaceable<IRandom> randomService(mersenneRandom);
 
 } // namespace
 
 IClock& Clock()
 {
-    return *currentClock;
+    return clockService.Get();
 }
 
 IClock* SetClock(IClock* clock)
 {
-    IClock* previous = currentClock;
-    currentClock = clock != nullptr ? clock : &systemClock;
-    return previous;
+    return clockService.Set(clock);
 }
 
 IRandom& Random()
 {
-    return *currentRandom;
+    return randomService.Get();
 }
 
 IRandom* SetRandom(IRandom* random)
 {
-    IRandom* previous = currentRandom;
-    currentRandom = random != nullptr ? random : &mersenneRandom;
-    return previous;
+    return randomService.Set(random);
 }

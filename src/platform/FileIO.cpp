@@ -1,4 +1,5 @@
 #include "platform/FileIO.h"
+#include "platform/Replaceable.h"
 
 #include "platform/Messages.h"
 
@@ -136,20 +137,18 @@ public:
 };
 
 TPosixFileSystem posixFileSystem;
-IFileSystem* currentFileSystem = &posixFileSystem;
+TReplaceable<IFileSystem> fileSystemService(posixFileSystem);
 
 } // namespace
 
 IFileSystem& FileSystem()
 {
-    return *currentFileSystem;
+    return fileSystemService.Get();
 }
 
 IFileSystem* SetFileSystem(IFileSystem* fileSystem)
 {
-    IFileSystem* previous = currentFileSystem;
-    currentFileSystem = fileSystem != nullptr ? fileSystem : &posixFileSystem;
-    return previous;
+    return fileSystemService.Set(fileSystem);
 }
 
 IFileSystem& SystemFileSystem()

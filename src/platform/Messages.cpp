@@ -1,4 +1,5 @@
 #include "platform/Messages.h"
+#include "platform/Replaceable.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,18 +21,16 @@ public:
 };
 
 TQtMessages realMessages;
-IMessages* current = &realMessages;
+TReplaceable<IMessages> messagesService(realMessages);
 
 } // namespace
 
 IMessages& Messages()
 {
-    return *current;
+    return messagesService.Get();
 }
 
 IMessages* SetMessages(IMessages* messages)
 {
-    IMessages* previous = current;
-    current = messages != nullptr ? messages : &realMessages;
-    return previous;
+    return messagesService.Set(messages);
 }

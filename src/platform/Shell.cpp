@@ -1,4 +1,5 @@
 #include "platform/Shell.h"
+#include "platform/Replaceable.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -73,33 +74,29 @@ public:
 
 TDesktopRegistry desktopRegistry;
 TDesktopShell desktopShell;
-IRegistry* currentRegistry = &desktopRegistry;
-IShell* currentShell = &desktopShell;
+TReplaceable<IRegistry> registryService(desktopRegistry);
+TReplaceable<IShell> shellService(desktopShell);
 
 } // namespace
 
 IRegistry& Registry()
 {
-    return *currentRegistry;
+    return registryService.Get();
 }
 
 IRegistry* SetRegistry(IRegistry* registry)
 {
-    IRegistry* previous = currentRegistry;
-    currentRegistry = registry != nullptr ? registry : &desktopRegistry;
-    return previous;
+    return registryService.Set(registry);
 }
 
 IShell& Shell()
 {
-    return *currentShell;
+    return shellService.Get();
 }
 
 IShell* SetShell(IShell* shell)
 {
-    IShell* previous = currentShell;
-    currentShell = shell != nullptr ? shell : &desktopShell;
-    return previous;
+    return shellService.Set(shell);
 }
 
 QString DesktopEntryProgram(const QString& desktopFile)

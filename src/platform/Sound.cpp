@@ -1,4 +1,5 @@
 #include "platform/Sound.h"
+#include "platform/Replaceable.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -83,20 +84,18 @@ private:
 };
 
 TAudioSound audioSound;
-ISound* current = &audioSound;
+TReplaceable<ISound> soundService(audioSound);
 
 } // namespace
 
 ISound& Sound()
 {
-    return *current;
+    return soundService.Get();
 }
 
 ISound* SetSound(ISound* sound)
 {
-    ISound* previous = current;
-    current = sound != nullptr ? sound : &audioSound;
-    return previous;
+    return soundService.Set(sound);
 }
 
 void PrepareSound()
