@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the About box tests.
 
+#include "RecordingMessages.h"
 #include "platform/Messages.h"
 
 #include <QCoreApplication>
@@ -41,20 +42,3 @@ bool WaitWithoutEvents(Condition condition, std::chrono::milliseconds timeout = 
     return WaitUntil(condition, timeout, false);
 }
 
-// Records the message boxes instead of showing them, for the life of the object.
-class TRecordingMessages final : public IMessages {
-public:
-    TRecordingMessages() : previous(SetMessages(this)) {}
-    ~TRecordingMessages() override { SetMessages(previous); }
-    TRecordingMessages(const TRecordingMessages&) = delete;
-    TRecordingMessages& operator=(const TRecordingMessages&) = delete;
-
-    void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
-    void ShowError(QWidget*, const QString& text) override { errors.append(text); }
-
-    QStringList messages;
-    QStringList errors;
-
-private:
-    IMessages* previous;
-};

@@ -73,7 +73,6 @@ TEST_F(EndToEndTest, AWinSubmittedFromTheWinDialogShowsOnTheRankingPage)
     TTempWorkingDir workingDir;
     TRecordingMessages messages;
     TFakeRegistry registry;
-    IMessages* previousMessages = SetMessages(&messages);
     IRegistry* previousRegistry = SetRegistry(&registry);
     TRecordingSound sound;
     ISound* previousSound = SetSound(&sound);
@@ -114,7 +113,6 @@ TEST_F(EndToEndTest, AWinSubmittedFromTheWinDialogShowsOnTheRankingPage)
     const std::string json = Get("/morvask/records.json");
     EXPECT_NE(json.find(R"("name":"Zoë \u003cscript\u003e","moves":10)"), std::string::npos) << json;
 
-    SetMessages(previousMessages);
     SetRegistry(previousRegistry);
     SetSound(previousSound);
 }

@@ -2,6 +2,7 @@
 // Stand-ins for the message boxes, the browser registration and the shell, and
 // a way to act inside a modal window once it is up.
 
+#include "RecordingMessages.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 
@@ -11,14 +12,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class TRecordingMessages final : public IMessages {
-public:
-    QStringList messages;
-    QStringList errors;
-    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-    void ShowError(QWidget*, const QString& text) override { errors << text; }
-};
 
 class TFakeRegistry final : public IRegistry {
 public:

@@ -50,7 +50,6 @@ class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousMessages = SetMessages(&messages);
         previousRegistry = SetRegistry(&registry);
         previousShell = SetShell(&shell);
         previousSound = SetSound(&sound);
@@ -59,7 +58,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetMessages(previousMessages);
         SetRegistry(previousRegistry);
         SetShell(previousShell);
         SetSound(previousSound);
@@ -97,7 +95,6 @@ protected:
     TFakeRegistry registry;
     TRecordingShell shell;
     TRecordingSound sound;
-    IMessages* previousMessages = nullptr;
     IRegistry* previousRegistry = nullptr;
     IShell* previousShell = nullptr;
     ISound* previousSound = nullptr;

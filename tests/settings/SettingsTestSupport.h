@@ -2,6 +2,7 @@
 // Stand-ins for the message boxes and the file system, and small file helpers,
 // shared by the settings tests.
 
+#include "RecordingMessages.h"
 #include "platform/FileIO.h"
 #include "platform/Messages.h"
 
@@ -11,24 +12,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
-
-// Records the boxes instead of showing them.
-class TRecordingMessages final : public IMessages {
-public:
-    TRecordingMessages() : previous(SetMessages(this)) {}
-    ~TRecordingMessages() override { SetMessages(previous); }
-    TRecordingMessages(const TRecordingMessages&) = delete;
-    TRecordingMessages& operator=(const TRecordingMessages&) = delete;
-
-    void ShowMessage(QWidget*, const QString& text) override { messages << text; }
-    void ShowError(QWidget*, const QString& text) override { errors << text; }
-
-    QStringList messages;
-    QStringList errors;
-
-private:
-    IMessages* previous;
-};
 
 enum class TFileOp { Open, Read, Write, Close };
 
