@@ -62,24 +62,25 @@ void Require(bool condition, const char* what)
     }
 }
 
-std::uint16_t LocalPort(int fd)
+// The port of one end of a socket: getsockname for this end, getpeername for the other.
+std::uint16_t PortOf(int fd, int (*end)(int, sockaddr*, socklen_t*))
 {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) {
+    if (end(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) {
         return 0;
     }
     return ntohs(address.sin_port);
 }
 
+std::uint16_t LocalPort(int fd)
+{
+    return PortOf(fd, ::getsockname);
+}
+
 std::uint16_t PeerPort(int fd)
 {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) {
-        return 0;
-    }
-    return ntohs(address.sin_port);
+    return PortOf(fd, ::getpeername);
 }
 
 // One accepted connection: reads the request, then hands out the answer a
