@@ -50,8 +50,8 @@ void THttpClient::PostAndWait()
     connectionFailed = false;
     pendingError.clear();
     relocations = 0;
-    location = URL;
-    SplitTarget(URL);
+    location = SplitTarget(URL);
+    SetTarget(location);
     StartLookup();
 
     // Every change of state happens in an event handler, so waiting for the
@@ -78,8 +78,9 @@ void THttpClient::ResetRequestValues()
     sendDone = false;
 }
 
-void THttpClient::SplitTarget(const QString& address)
+THttpClient::TTarget THttpClient::SplitTarget(const QString& address)
 {
+    TTarget target;
     QString rest = address;
     const qsizetype schemeEnd = rest.indexOf(QStringLiteral("://"));
     if (schemeEnd >= 0) {
@@ -93,17 +94,25 @@ void THttpClient::SplitTarget(const QString& address)
         }
     }
     QString hostPort = pathStart < 0 ? rest : rest.left(pathStart);
-    path = pathStart < 0 ? QStringLiteral("/") : rest.mid(pathStart);
+    target.path = pathStart < 0 ? QStringLiteral("/") : rest.mid(pathStart);
     const qsizetype at = hostPort.lastIndexOf(u'@');
     if (at >= 0) {
         hostPort = hostPort.mid(at + 1);
     }
     const qsizetype colon = hostPort.lastIndexOf(u':');
-    host = colon < 0 ? hostPort : hostPort.left(colon);
-    port = colon < 0 ? QString() : hostPort.mid(colon + 1);
-    if (port.isEmpty()) {
-        port = QStringLiteral("80");
+    target.host = colon < 0 ? hostPort : hostPort.left(colon);
+    target.port = colon < 0 ? QString() : hostPort.mid(colon + 1);
+    if (target.port.isEmpty()) {
+        target.port = QStringLiteral("80");
     }
+    return target;
+}
+
+void THttpClient::SetTarget(const TTarget& target)
+{
+    host = target.host;
+    port = target.port;
+    path = target.path;
 }
 
 void THttpClient::StartLookup()
@@ -327,11 +336,10 @@ void THttpClient::HandleBody(qsizetype count)
 void THttpClient::SetLocation(const QString& value)
 {
     locationChange = true;
-    const QString origin = QStringLiteral("http://") + host + u':' + port;
     if (value.startsWith(u'/')) {
-        location = origin + value;
+        location = TTarget{host, port, value};
     } else if (value.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
-        location = value;
+        location = SplitTarget(value);
     } else {
         QString base = path;
         const qsizetype query = base.indexOf(u'?');
@@ -339,7 +347,9 @@ void THttpClient::SetLocation(const QString& value)
             base = base.left(query);
         }
         const qsizetype cut = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u':'));
-        location = origin + base.left(cut + 1) + value;
+        // Put straight into the path: glued to the address, a value such as
+        // "@host/" after a path without '/' would name another server.
+        location = TTarget{host, port, base.left(cut + 1) + value};
     }
 }
 
@@ -366,7 +376,7 @@ void THttpClient::Relocate()
     }
     ResetRequestValues();
     method = TMethod::Get;
-    SplitTarget(location);
+    SetTarget(location);
     StartLookup();
 }
 

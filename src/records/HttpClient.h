@@ -67,9 +67,15 @@ public:
 
 private:
     enum class TMethod { Get, Post };
+    struct TTarget {
+        QString host;
+        QString port;
+        QString path;
+    };
 
     void ResetRequestValues();
-    void SplitTarget(const QString& address);
+    static TTarget SplitTarget(const QString& address);
+    void SetTarget(const TTarget& target);
     void StartLookup();
     void OnLookupDone(const QHostInfo& info);
     void StartConnect(const QHostAddress& address);
@@ -108,7 +114,9 @@ private:
     QString port;
     QString path;
     bool locationChange = false;
-    QString location;
+    // Where the relocation leads, kept in parts: a relative value only ever
+    // changes the path, whatever characters it holds.
+    TTarget location;
     int relocations = 0;
 
     int lookupId = -1;
