@@ -23,6 +23,24 @@ bool ParseDottedIPv4(const QString& host, QHostAddress& address)
            && address.protocol() == QAbstractSocket::IPv4Protocol;
 }
 
+// The path as it goes into the request line. A location may hold blanks or
+// control characters (a lone carriage return ends a header line without the
+// line feed); sent as they are, they would split the line or smuggle in a
+// header of the server's choosing. They go as %XX; every other byte as it is.
+QByteArray RequestPath(const QString& path)
+{
+    QByteArray out;
+    for (const char c : path.toLatin1()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) {
+            out += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 THttpClient::THttpClient(QObject* parent) : QObject(parent)
@@ -189,7 +207,7 @@ void THttpClient::OnConnected(int error)
 void THttpClient::SendRequestHeader()
 {
     const bool post = method == TMethod::Post;
-    QByteArray header = (post ? "POST " : "GET ") + path.toLatin1() + " HTTP/1.0\r\n";
+    QByteArray header = (post ? "POST " : "GET ") + RequestPath(path) + " HTTP/1.0\r\n";
     if (!Accept.isEmpty()) {
         header += "Accept: " + Accept.toLatin1() + "\r\n";
     }

@@ -16,16 +16,19 @@ TEST(HttpRelocation, RelativeValueNeverChangesTheServer)
         const char* requestLine;
     };
     const TCase cases[] = {
-        {"?q=1", "@127.0.0.2:%1/x", "GET @127.0.0.2:%1/x HTTP/1.0\r\n"},
+        {"?q=1", "@127.0.0.2:{port}/x", "GET @127.0.0.2:{port}/x HTTP/1.0\r\n"},
         {"?q=1", "5/x", "GET 5/x HTTP/1.0\r\n"},
         {"?q=1", "page.php", "GET page.php HTTP/1.0\r\n"},
-        {"/dir/page?q=1/2", "@127.0.0.2:%1/x", "GET /dir/@127.0.0.2:%1/x HTTP/1.0\r\n"},
+        {"/dir/page?q=1/2", "@127.0.0.2:{port}/x", "GET /dir/@127.0.0.2:{port}/x HTTP/1.0\r\n"},
+        // Blanks and control characters cannot split the request line.
+        {"/dir/", "a b\rX-Injected: 1", "GET /dir/a%20b%0DX-Injected:%201 HTTP/1.0\r\n"},
+        {"/dir/", "/p\x7fq\tr", "GET /p%7Fq%09r HTTP/1.0\r\n"},
     };
     for (const TCase& c : cases) {
         TTestServer server;
         const QString port = QString::number(server.Port());
-        const QByteArray relative = QString::fromLatin1(c.relative).arg(port).toLatin1();
-        const QByteArray requestLine = QString::fromLatin1(c.requestLine).arg(port).toLatin1();
+        const QByteArray relative = QString::fromLatin1(c.relative).replace("{port}", port).toLatin1();
+        const QByteArray requestLine = QString::fromLatin1(c.requestLine).replace("{port}", port).toLatin1();
         server.responder = [&](QTcpSocket& connection, int index) {
             // An absolute location to the same server sets the path the
             // relative one is resolved against.
