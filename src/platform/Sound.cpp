@@ -5,6 +5,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMediaDevices>
 #include <QTimer>
@@ -24,6 +25,9 @@ std::uint16_t Read16(const QByteArray& bytes, qsizetype at)
 
 class TAudioSound final : public ISound {
 public:
+    // What the sound server may still hold when the sink has taken the clip.
+    static constexpr std::int64_t TailMs = 60;
+
     void Prepare()
     {
         if (!device) {
@@ -60,18 +64,29 @@ public:
         buffer.open(QIODevice::ReadOnly);
         QAudioSink sink(*device, format);
         QEventLoop loop;
-        QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State state) {
-            if (state == QAudio::IdleState || state == QAudio::StoppedState) {
+        // The sink's idle state is no measure of the end: it may come once the
+        // data is handed to the sound server, before it is heard, or not at all.
+        // The clip is over when the sink has taken all of it and its length (and
+        // a little for the server's buffer) has passed.
+        const std::int64_t durationMs = clip->DurationMs();
+        QElapsedTimer elapsed;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            const bool allTaken = sink.processedUSecs() >= durationMs * 1000;
+            if ((allTaken && elapsed.elapsed() >= durationMs + TailMs) || elapsed.elapsed() >= durationMs + 1000) {
                 loop.quit();
             }
         });
-        // A backend that never reports the end must not hang the game.
-        QTimer backstop;
-        backstop.setSingleShot(true);
-        QObject::connect(&backstop, &QTimer::timeout, &loop, &QEventLoop::quit);
-        backstop.start(static_cast<int>(clip->DurationMs() + 1000));
+        QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State state) {
+            if (state == QAudio::StoppedState) {
+                loop.quit();
+            }
+        });
+        elapsed.start();
         sink.start(&buffer);
-        if (sink.state() == QAudio::ActiveState) {
+        if (sink.state() != QAudio::StoppedState) {
+            watch.start();
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         sink.stop();

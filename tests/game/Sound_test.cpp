@@ -1,5 +1,9 @@
 #include "platform/Sound.h"
 
+#include <QElapsedTimer>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -111,4 +115,36 @@ TEST(Sound, AReplacementSeesEveryPlayAndTheRealOneComesBack)
     // The real service returns at once for an image it cannot play.
     Sound().Play(QByteArray("RIFF"));
     SetSound(previous);
+}
+
+// With a real output device: the call returns once the clip has played, and a
+// sound asked for meanwhile is dropped at once instead of queued. Silence is
+// played, so a developer's speakers stay quiet. Without a device (as in CI)
+// there is nothing to measure.
+TEST(Sound, RealDevicePlaysToTheEndAndDropsASoundAskedForMeanwhile)
+{
+    PrepareSound();
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        GTEST_SKIP() << "no audio output device here";
+    }
+    const QByteArray silence = Wave(Chunk("fmt ", Format(1, 1, 11025, 8)) + Chunk("data", QByteArray(3308, '\x80')));
+    ASSERT_EQ(ParseWav(silence)->DurationMs(), 300);
+
+    QElapsedTimer overlapTime;
+    qint64 overlapMs = -1;
+    QTimer::singleShot(100, [&] {
+        overlapTime.start();
+        Sound().Play(silence);
+        overlapMs = overlapTime.elapsed();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Sound().Play(silence);
+    const qint64 playedMs = clock.elapsed();
+
+    EXPECT_GE(playedMs, 250) << "returned before the clip had played";
+    // A server that stalls is waited for up to a second past the clip, no longer.
+    EXPECT_LT(playedMs, 1500) << "waited past the backstop";
+    ASSERT_GE(overlapMs, 0) << "the second request did not come while the first played";
+    EXPECT_LT(overlapMs, 50) << "the second request was played, not dropped";
 }
