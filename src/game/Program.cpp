@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -16,8 +17,10 @@ int main(int argc, char** argv)
             QApplication::setWindowIcon(QIcon(picture));
         }
     }
-    PrepareSound();
     TForm1 form;
     form.show();
+    // The output device is looked up in the background once the window is
+    // up; a silent sound server cannot hold up the first frame.
+    QTimer::singleShot(0, &form, [] { PrepareSound(); });
     return QApplication::exec();
 }
