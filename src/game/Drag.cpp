@@ -138,10 +138,12 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton button, Qt::MouseButtons, std::int
     CopyToScreen();
 
     if (distance > 0) {
-        PlaySound(moveSound);
+        // The move is on the map and counted before the sound starts, so the
+        // next press, whenever it comes, meets the board as it is drawn.
         map->MoveBlock(block.Letter(), direction, distance, block.CellsWide, block.CellsHigh);
         ++movedSteps;
         ShowMoves();
+        PlaySound(moveSound);
     }
     if (solved) {
         WinGame();
