@@ -1,3 +1,4 @@
+#include "game/StateLog.h"
 #include "game/main.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -22,5 +23,8 @@ int main(int argc, char** argv)
     // The output device is looked up in the background once the window is
     // up; a silent sound server cannot hold up the first frame.
     QTimer::singleShot(0, &form, [] { PrepareSound(); });
+    if (qEnvironmentVariableIsSet("MORVASK_STATE_LOG")) {
+        InstallStateLog(form, qEnvironmentVariable("MORVASK_STATE_LOG"));
+    }
     return QApplication::exec();
 }
