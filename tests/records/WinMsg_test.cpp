@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "FakeHostLookup.h"
 #include "TestServer.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -71,6 +72,7 @@ protected:
     TFixedClock clock;
     TRecordingMessages messages;
     TGame game;
+    TFakeHostLookup lookup;
     TTestServer server;
     IClock* previousClock = nullptr;
     IMessages* previousMessages = nullptr;
