@@ -255,7 +255,7 @@ TEST_F(WinMessage, OnlyAnAcceptedRecordCountsAsSent)
          "The server did not accept your record: 500 Internal Server Error"},
         {"HTTP/1.0 302 Found\r\n\r\n", "The server did not accept your record: 302 Found"},
         {"", "The server did not accept your record: no answer"},
-        {"HTTP/1.0 2x0 Odd\r\n\r\n", "Cannot connect server. "},
+        {"HTTP/1.0 2x0 Odd\r\n\r\n", "Cannot connect server. '2x0' is not a valid integer value"},
     };
     for (const TCase& c : cases) {
         TTestServer local;
