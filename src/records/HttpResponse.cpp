@@ -64,10 +64,10 @@ THttpResponseReader::TStep THttpResponseReader::ReadHeader()
         if (lineFeed < 0) {
             return TStep::More;
         }
-        headerBytes += held;
-        if (headerBytes > MaxHeaderBytes) {
+        if (headerBytes + held > MaxHeaderBytes) {
             return Fail(QStringLiteral("HTTP header longer than %1 bytes").arg(MaxHeaderBytes));
         }
+        headerBytes += held;
         QByteArray line = pending.left(lineFeed);
         pending.remove(0, held);
         if (line.endsWith('\r')) {

@@ -305,6 +305,10 @@ TEST_F(WinMessage, SubmissionAddressIsTheSiteBaseAndSubmitPage)
     EXPECT_TRUE(base.endsWith("/"));
     TWinMessage dialog(nullptr, game);
     EXPECT_EQ(dialog.submitAddress, base + "submit.php");
+    // The limits a player meets (the tests shorten them): no progress for
+    // 30 s, or 60 s for the whole submission.
+    EXPECT_EQ(dialog.HttpClient1.TimeoutMs, 30000);
+    EXPECT_EQ(dialog.HttpClient1.DeadlineMs, 60000);
 }
 
 TEST_F(WinMessage, PopupShowsTheStepsModallyAndReturnsWhenClosed)
