@@ -46,11 +46,9 @@ QByteArray RequestPath(const QString& path)
 
 THttpClient::THttpClient(QObject* parent) : QObject(parent)
 {
-    for (QTimer* timer : {&watchdog, &deadline}) {
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, &THttpClient::OnTimeout);
-    }
+    limitTimer.setSingleShot(true);
+    limitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&limitTimer, &QTimer::timeout, this, &THttpClient::OnTimeout);
     connect(&socket, &TSocket::Connected, this, &THttpClient::OnConnected);
     connect(&socket, &TSocket::DataSent, this, &THttpClient::SendNextChunk);
     connect(&socket, &TSocket::DataAvailable, this, &THttpClient::OnDataAvailable);
@@ -80,7 +78,8 @@ void THttpClient::PostAndWait()
     relocations = 0;
     location = SplitTarget(URL);
     SetTarget(location);
-    deadline.start(DeadlineMs);
+    clock.start();
+    limits.Start(0, TimeoutMs, DeadlineMs);
     StartLookup();
 
     if (state != THttpState::Ready) {
@@ -377,8 +376,7 @@ void THttpClient::Raise(const QString& message)
 
 void THttpClient::Finish()
 {
-    watchdog.stop();
-    deadline.stop();
+    limitTimer.stop();
     ++serial;
     state = THttpState::Ready;
     if (waitLoop != nullptr) {
@@ -388,12 +386,23 @@ void THttpClient::Finish()
 
 void THttpClient::Progress()
 {
-    watchdog.start(TimeoutMs);
+    limits.Progress(clock.elapsed());
+    ArmLimitTimer();
+}
+
+void THttpClient::ArmLimitTimer()
+{
+    limitTimer.start(static_cast<int>(std::max<qint64>(0, limits.EndsAt() - clock.elapsed())));
 }
 
 void THttpClient::OnTimeout()
 {
     if (state == THttpState::Ready) {
+        return;
+    }
+    // A timer may fire a little early; the limit is what counts.
+    if (clock.elapsed() < limits.EndsAt()) {
+        ArmLimitTimer();
         return;
     }
     Fail(SocketFailure(10060));

@@ -5,6 +5,7 @@
 // within its deadline, holds a bounded amount of memory, and can be cancelled.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,7 @@
 
 #include "platform/Socket.h"
 #include "records/HttpResponse.h"
+#include "records/RequestLimits.h"
 
 class QEventLoop;
 class QIODevice;
@@ -105,6 +107,7 @@ private:
     void Raise(const QString& message);
     void Finish();
     void Progress();
+    void ArmLimitTimer();
     void OnTimeout();
 
     THttpState state = THttpState::Ready;
@@ -132,7 +135,8 @@ private:
     int lookupId = -1;
     QString pendingError;
     TSocket socket;
-    QTimer watchdog;
-    QTimer deadline;
+    TRequestLimits limits;
+    QElapsedTimer clock;
+    QTimer limitTimer;
     QEventLoop* waitLoop = nullptr;
 };
