@@ -45,47 +45,49 @@ THttpResponseReader::TStep THttpResponseReader::Closed()
 
 THttpResponseReader::TStep THttpResponseReader::ReadHeader()
 {
-    while (state == TState::Header && !pending.isEmpty()) {
-        if (pending.left(6).toUpper() == "<HTML>") {
+    // Lines are taken from an offset and the buffer is cut once at the end,
+    // rather than moving what is left after every line.
+    qsizetype start = 0;
+    while (state == TState::Header && start < pending.size()) {
+        const QByteArrayView rest = QByteArrayView(pending).sliced(start);
+        if (rest.size() >= 6 && qstrnicmp(rest.data(), "<HTML>", 6) == 0) {
             // A bare page without any header: this line and all after it are body.
             if (contentType.isEmpty()) {
                 contentType = QStringLiteral("text/html");
             }
             state = TState::Body;
-            const qsizetype count = pending.size();
             pending.clear();
-            return Body(count);
+            return Body(rest.size());
         }
-        const qsizetype lineFeed = pending.indexOf('\n');
-        const qsizetype held = lineFeed < 0 ? pending.size() : lineFeed + 1;
+        const qsizetype lineFeed = rest.indexOf('\n');
+        const qsizetype held = lineFeed < 0 ? rest.size() : lineFeed + 1;
         if (held > ReceiveBufferSize || (lineFeed < 0 && held == ReceiveBufferSize)) {
             return Fail(QStringLiteral("HTTP line too long"));
         }
         if (lineFeed < 0) {
-            return TStep::More;
+            break;
         }
         if (headerBytes + held > MaxHeaderBytes) {
             return Fail(QStringLiteral("HTTP header longer than %1 bytes").arg(MaxHeaderBytes));
         }
         headerBytes += held;
-        QByteArray line = pending.left(lineFeed);
-        pending.remove(0, held);
+        QByteArrayView line = rest.first(lineFeed);
         if (line.endsWith('\r')) {
             line.chop(1);
         }
-        const TStep step = HeaderLine(line);
-        if (step != TStep::More) {
+        start += held;
+        const TStep step = line.isEmpty() ? EndOfHeader(pending.size() - start) : HeaderLine(line);
+        if (step != TStep::More || state != TState::Header) {
+            pending.clear();
             return step;
         }
     }
+    pending.remove(0, start);
     return TStep::More;
 }
 
-THttpResponseReader::TStep THttpResponseReader::HeaderLine(const QByteArray& line)
+THttpResponseReader::TStep THttpResponseReader::HeaderLine(QByteArrayView line)
 {
-    if (line.isEmpty()) {
-        return EndOfHeader();
-    }
     if (header.size() >= MaxHeaderLines) {
         return Fail(QStringLiteral("HTTP header of more than %1 lines").arg(MaxHeaderLines));
     }
@@ -93,7 +95,7 @@ THttpResponseReader::TStep THttpResponseReader::HeaderLine(const QByteArray& lin
     header.append(text);
     if (line.startsWith("HTTP/1.0") || line.startsWith("HTTP/1.1")) {
         qint64 code = 0;
-        if (!ToInteger(line.mid(9, 3), std::numeric_limits<std::int32_t>::min(),
+        if (!ToInteger(line.toByteArray().mid(9, 3), std::numeric_limits<std::int32_t>::min(),
                        std::numeric_limits<std::int32_t>::max(), code)) {
             return TStep::Error;
         }
@@ -126,22 +128,18 @@ THttpResponseReader::TStep THttpResponseReader::HeaderLine(const QByteArray& lin
     return TStep::More;
 }
 
-THttpResponseReader::TStep THttpResponseReader::EndOfHeader()
+THttpResponseReader::TStep THttpResponseReader::EndOfHeader(qsizetype bodyBytesHeld)
 {
     if (relocation) {
         state = TState::Done;
-        pending.clear();
         return TStep::Relocate;
     }
     if (contentLength == 0) {
         state = TState::Done;
-        pending.clear();
         return TStep::Complete;
     }
     state = TState::Body;
-    const qsizetype count = pending.size();
-    pending.clear();
-    const TStep step = Body(count);
+    const TStep step = Body(bodyBytesHeld);
     // The body of an error page is of no interest.
     if (statusCode >= 400) {
         state = TState::Done;

@@ -55,8 +55,9 @@ private:
     enum class TState { Header, Body, Done };
 
     TStep ReadHeader();
-    TStep HeaderLine(const QByteArray& line);
-    TStep EndOfHeader();
+    TStep HeaderLine(QByteArrayView line);
+    // The bytes after the empty line that came with it are the body's first.
+    TStep EndOfHeader(qsizetype bodyBytesHeld);
     TStep Body(qsizetype count);
     TStep Fail(const QString& message);
     bool ToInteger(const QByteArray& text, qint64 low, qint64 high, qint64& value);
