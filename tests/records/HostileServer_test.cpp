@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <time.h>
