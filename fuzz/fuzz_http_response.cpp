@@ -1,58 +1,39 @@
-// Arbitrary answers to the record submission, from a server on 127.0.0.1 in
-// this process, cut into chunks that reach the client as separate reads. The
-// client must come back ready every time, with a status that is 0, the failed
-// connection's 404 or the one the status line carried, and it must never follow
-// more relocations than its bound.
+// Arbitrary answers to the record submission, fed straight into the answer
+// reader in pieces, with the time each piece arrives at, the way the client
+// meets them: one answer per connection, relocations followed up to the
+// client's bound, the no-progress limit and the deadline applied to every
+// piece. Whatever the bytes and their timing, the reader must stay within its
+// bounds (header bytes and lines, one line held at most, a body only counted)
+// and nothing may be read past the deadline.
 //
-// Input: byte 0 holds n (its low three bits), bytes 1..n the chunk sizes less
-// one, used in turn for the first chunks of each connection (none: the answer
-// goes out in one piece). The rest is the answer; the separator below splits
-// it into the answers for the first, second, ... connection of the exchange,
-// the last one serving all later ones.
-//
-// Nothing may leave the machine: every "http://" address in an answer is made
-// to point at the local server before it is sent, and a host-name look-up
-// stops the run at once (see lookupHostImpl below).
+// Input: byte 0 holds n in its low three bits and, in its high five, the
+// seconds that pass before each piece arrives. Bytes 1..n are the piece sizes
+// less one, used in turn for the first pieces of each answer (none: each
+// answer comes in one piece). The rest is the answers; the separator below
+// splits it into the answers for the first, second, ... connection, the last
+// one serving all later ones.
 
 #include "records/HttpClient.h"
+#include "records/HttpResponse.h"
+#include "records/RequestLimits.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostInfo>
-#include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <vector>
-
-// Every host the client can meet is a dotted address, which needs no look-up;
-// a look-up therefore means an answer steered the client to a name of its own
-// choosing. Defined here, this takes the place of the library's entry point
-// that starts a look-up, so no query is ever sent.
-int QHostInfo::lookupHostImpl(const QString& name, const QObject*, QtPrivate::QSlotObjectBase*, const char*)
-{
-    std::fprintf(stderr, "the client looked up the host name \"%s\"\n", qPrintable(name));
-    std::abort();
-}
 
 namespace {
 
+using TStep = THttpResponseReader::TStep;
+
 const QByteArray separator("\n\x00\xff\x00\n", 5);
-const QByteArray body("n=Bob&l=3&s=57&c=1234567890");
-constexpr int maxFd = 1024;
-constexpr std::size_t maxChunks = 48;
+constexpr std::size_t maxPieces = 48;
 
 void Require(bool condition, const char* what)
 {
@@ -62,160 +43,20 @@ void Require(bool condition, const char* what)
     }
 }
 
-// The port of one end of a socket: getsockname for this end, getpeername for the other.
-std::uint16_t PortOf(int fd, int (*end)(int, sockaddr*, socklen_t*))
-{
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (end(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) {
-        return 0;
-    }
-    return ntohs(address.sin_port);
-}
-
-std::uint16_t LocalPort(int fd)
-{
-    return PortOf(fd, ::getsockname);
-}
-
-std::uint16_t PeerPort(int fd)
-{
-    return PortOf(fd, ::getpeername);
-}
-
-// One accepted connection: reads the request, then hands out the answer a
-// chunk at a time, each only after the client has taken everything before it.
-class TConnection {
-public:
-    TConnection(QTcpSocket* socket, QByteArray answer, const std::vector<qsizetype>& chunks, std::uint16_t serverPort)
-        : socket(socket), answer(std::move(answer)), chunks(chunks), serverPort(serverPort)
-    {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { OnReadyRead(); });
-    }
-    ~TConnection()
-    {
-        socket->abort();
-        delete socket;
-    }
-    TConnection(const TConnection&) = delete;
-    TConnection& operator=(const TConnection&) = delete;
-
-private:
-    void OnReadyRead()
-    {
-        request.append(socket->readAll());
-        if (answering) {
-            return;
-        }
-        const qsizetype end = request.indexOf("\r\n\r\n");
-        const qsizetype expected = request.startsWith("POST ") ? body.size() : 0;
-        if (end < 0 || request.size() - (end + 4) < expected) {
-            return;
-        }
-        answering = true;
-        clientPort = socket->peerPort();
-        for (int fd = 0; fd < maxFd && clientFd < 0; ++fd) {
-            if (LocalPort(fd) == clientPort && PeerPort(fd) == serverPort) {
-                clientFd = fd;
-            }
-        }
-        SendNext();
-    }
-
-    // True while the client's socket is still the one this connection serves.
-    bool ClientStillThere() const
-    {
-        return clientFd >= 0 && LocalPort(clientFd) == clientPort && PeerPort(clientFd) == serverPort;
-    }
-
-    void SendNext()
-    {
-        if (!ClientStillThere()) {
-            // The client has closed its end; what is left is of no use to it.
-            socket->abort();
-            return;
-        }
-        int unread = 0;
-        if (::ioctl(clientFd, FIONREAD, &unread) == 0 && unread > 0) {
-            QTimer::singleShot(0, socket, [this] { SendNext(); });
-            return;
-        }
-        if (sent >= answer.size()) {
-            socket->disconnectFromHost();
-            return;
-        }
-        qsizetype size = answer.size() - sent;
-        // Each chunk costs a few turns of the event loop; past the first ones
-        // the rest goes in one piece, so that an exchange stays quick.
-        if (!chunks.empty() && next < maxChunks) {
-            size = std::min(size, chunks[next++ % chunks.size()]);
-        }
-        socket->write(answer.constData() + sent, size);
-        socket->flush();
-        sent += size;
-        QTimer::singleShot(0, socket, [this] { SendNext(); });
-    }
-
-    QTcpSocket* socket;
-    QByteArray answer;
-    const std::vector<qsizetype>& chunks;
-    std::uint16_t serverPort;
-    QByteArray request;
-    bool answering = false;
-    std::uint16_t clientPort = 0;
-    int clientFd = -1;
-    qsizetype sent = 0;
-    std::size_t next = 0;
-};
-
-struct TServer {
-    QTcpServer listener;
-    QList<QByteArray> answers;
-    std::vector<qsizetype> chunks;
-    std::vector<std::unique_ptr<TConnection>> connections;
-};
-
-TServer* server = nullptr;
-
-// Points every absolute address at the local server: the host part after each
-// "http://", up to the path, the query or the end of the line, is replaced.
-QByteArray KeepLocal(const QByteArray& answer, const QByteArray& local)
-{
-    const QByteArray lower = answer.toLower();
-    QByteArray result;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype scheme = lower.indexOf("http://", from);
-        if (scheme < 0) {
-            break;
-        }
-        qsizetype end = scheme + 7;
-        while (end < answer.size() && answer[end] != '/' && answer[end] != '?' && answer[end] != '\n') {
-            ++end;
-        }
-        // A carriage return ending the line stays where it was.
-        if (end < answer.size() && answer[end] == '\n' && end > scheme + 7 && answer[end - 1] == '\r') {
-            --end;
-        }
-        result += answer.mid(from, scheme + 7 - from) + local;
-        from = end;
-    }
-    return result + answer.mid(from);
-}
-
-// What the client must report as its status: 0 without a status line, else
+// What the reader must report as its status: 0 without a status line, else
 // the number of the last one read before the first unreadable number.
 std::int32_t ExpectedStatus(const QStringList& header)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?\\d+$"));
     std::int32_t status = 0;
     for (const QString& line : header) {
         if (!line.startsWith(QLatin1String("HTTP/1.0")) && !line.startsWith(QLatin1String("HTTP/1.1"))) {
             continue;
         }
         const QString number = line.mid(9, 3);
-        bool ok = decimal.match(number).hasMatch();
-        const int value = ok ? number.toInt(&ok) : 0;
+        const bool digits = !number.isEmpty() && std::all_of(number.begin() + (number[0] == u'+' || number[0] == u'-'),
+                                                             number.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+        bool ok = false;
+        const int value = digits ? number.toInt(&ok) : 0;
         if (!ok) {
             break;
         }
@@ -224,23 +65,18 @@ std::int32_t ExpectedStatus(const QStringList& header)
     return status;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+void CheckBounds(const THttpResponseReader& reader, qsizetype fed)
 {
-    new QCoreApplication(*argc, *argv);
-    server = new TServer;
-    Require(server->listener.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0), "listen on 127.0.0.1");
-    QObject::connect(&server->listener, &QTcpServer::newConnection, [] {
-        while (QTcpSocket* socket = server->listener.nextPendingConnection()) {
-            const qsizetype index = std::min<qsizetype>(static_cast<qsizetype>(server->connections.size()),
-                                                        server->answers.size() - 1);
-            server->connections.push_back(std::make_unique<TConnection>(
-                socket, server->answers[index], server->chunks, server->listener.serverPort()));
-        }
-    });
-    return 0;
+    Require(reader.Buffered() <= THttpResponseReader::ReceiveBufferSize, "at most one line held");
+    Require(reader.InHeader() || reader.Buffered() == 0, "no body byte held");
+    Require(reader.HeaderBytes() <= THttpResponseReader::MaxHeaderBytes, "header bytes within the bound");
+    Require(reader.Header().size() <= THttpResponseReader::MaxHeaderLines, "header lines within the bound");
+    Require(reader.BodyBytes() >= 0 && reader.BodyBytes() <= fed, "body count not more than what came");
+    Require(reader.ContentLength() < 0 || reader.BodyBytes() <= reader.ContentLength(),
+            "body count not past the announced length");
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -248,56 +84,72 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t count = std::min<std::size_t>(data[0] & 7u, size - 1);
-    server->chunks.clear();
+    const qint64 pause = static_cast<qint64>(data[0] >> 3) * 1000;
+    std::vector<qsizetype> pieces;
     for (std::size_t i = 0; i < count; ++i) {
-        server->chunks.push_back(static_cast<qsizetype>(data[1 + i]) + 1);
+        pieces.push_back(static_cast<qsizetype>(data[1 + i]) + 1);
     }
     const QByteArray input(reinterpret_cast<const char*>(data + 1 + count), static_cast<qsizetype>(size - 1 - count));
-    const QByteArray local = "127.0.0.1:" + QByteArray::number(server->listener.serverPort());
-    server->answers.clear();
+    QList<QByteArray> answers;
     qsizetype from = 0;
     for (;;) {
         const qsizetype cut = input.indexOf(separator, from);
-        server->answers.append(KeepLocal(input.mid(from, cut < 0 ? -1 : cut - from), local));
+        answers.append(input.mid(from, cut < 0 ? -1 : cut - from));
         if (cut < 0) {
             break;
         }
         from = cut + separator.size();
     }
 
-    QByteArray posted = body;
-    QBuffer stream(&posted);
-    stream.open(QIODevice::ReadOnly);
-    THttpClient client;
-    client.URL = QStringLiteral("http://%1/submit.php").arg(QString::fromLatin1(local));
-    client.TimeoutMs = 2000;
-    client.SetSendStream(&stream);
-
-    QElapsedTimer clock;
-    clock.start();
-    bool raised = false;
-    try {
-        client.PostAndWait();
-    } catch (const EHttpError&) {
-        raised = true;
+    TRequestLimits limits;
+    limits.Start(0, THttpClient::DefaultTimeoutMs, THttpClient::DefaultDeadlineMs);
+    qint64 now = 0;
+    THttpResponseReader reader;
+    int relocations = 0;
+    for (qsizetype connection = 0;; ++connection) {
+        const QByteArray& answer = answers[std::min(connection, answers.size() - 1)];
+        reader.Start();
+        Require(reader.StatusCode() == 0 && reader.Header().isEmpty() && reader.BodyBytes() == 0,
+                "a new answer starts empty");
+        TStep step = TStep::More;
+        bool timedOut = false;
+        std::size_t next = 0;
+        for (qsizetype at = 0; at < answer.size() && step == TStep::More;) {
+            now += pause;
+            if (now >= limits.EndsAt()) {
+                timedOut = true;
+                break;
+            }
+            Require(now < limits.Deadline(), "nothing read past the deadline");
+            limits.Progress(now);
+            qsizetype length = answer.size() - at;
+            if (!pieces.empty() && next < maxPieces) {
+                length = std::min(length, pieces[next++ % pieces.size()]);
+            }
+            step = reader.Feed(QByteArrayView(answer).sliced(at, length));
+            at += length;
+            CheckBounds(reader, at);
+        }
+        Require(limits.EndsAt() <= limits.Deadline(), "the deadline is never pushed back");
+        if (timedOut) {
+            break;
+        }
+        if (step == TStep::More) {
+            // The server closes after its answer.
+            step = reader.Closed();
+        }
+        Require(reader.Finished(), "the reader is done once it stops asking");
+        Require(reader.Feed("more") == TStep::Complete && reader.BodyBytes() <= answer.size(),
+                "nothing is read after the end");
+        if (step == TStep::Error) {
+            Require(!reader.Error().isEmpty(), "an error says what it is");
+        } else {
+            Require(reader.Error().isEmpty(), "no error without one");
+        }
+        Require(reader.StatusCode() == ExpectedStatus(reader.Header()), "status from the status line");
+        if (step != TStep::Relocate || ++relocations > THttpClient::MaxRelocations) {
+            break;
+        }
     }
-    const qint64 elapsed = clock.elapsed();
-
-    Require(client.State() == THttpState::Ready, "ready again after the exchange");
-    Require(server->connections.size() <= 1 + THttpClient::MaxRelocations, "relocations within the bound");
-    Require(client.RcvdCount() >= 0, "body count not negative");
-    if (client.ConnectionFailed()) {
-        Require(!raised, "a failed connection is no error");
-        Require(client.StatusCode() == 404, "a failed connection reports 404");
-    } else {
-        // Also after an error: the lines read up to it decide the status.
-        Require(client.StatusCode() == ExpectedStatus(client.RcvdHeader()), "status from the status line");
-    }
-    if (elapsed > 100) {
-        std::fprintf(stderr, "slow exchange: %lld ms, %zu connections, status %d, %s\n",
-                     static_cast<long long>(elapsed), server->connections.size(), client.StatusCode(),
-                     qPrintable(client.ReasonPhrase()));
-    }
-    server->connections.clear();
     return 0;
 }

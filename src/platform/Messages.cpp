@@ -8,22 +8,24 @@ namespace {
 
 class TQtMessages final : public IMessages {
 public:
-    void ShowMessage(QWidget* parent, const QString& text) override
-    {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
-        box.exec();
-    }
-    void ShowError(QWidget* parent, const QString& text) override
-    {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
-        box.exec();
-    }
+    void ShowMessage(QWidget* parent, const QString& text) override { MakeMessageBox(parent, false, text)->exec(); }
+    void ShowError(QWidget* parent, const QString& text) override { MakeMessageBox(parent, true, text)->exec(); }
 };
 
 TQtMessages realMessages;
 TReplaceable<IMessages> messagesService(realMessages);
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, bool error, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                                             QApplication::applicationName(), QString(), QMessageBox::Ok, parent);
+    // Set before the text: with the default format Qt guesses from the text itself.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
+}
 
 IMessages& Messages()
 {

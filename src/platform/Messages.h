@@ -3,7 +3,9 @@
 // what would have been shown.
 
 #include <QString>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 class IMessages {
@@ -19,3 +21,8 @@ public:
 IMessages& Messages();
 // Replaces the service (nullptr puts the real one back). Returns the previous one.
 IMessages* SetMessages(IMessages* messages);
+
+// The box the real service shows. Its text is always plain: texts that came
+// from outside (a server's reason phrase) must never be read as markup or
+// offer links.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, bool error, const QString& text);

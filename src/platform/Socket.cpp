@@ -117,11 +117,9 @@ bool TSocket::Send(const QByteArray& data)
     return true;
 }
 
-QByteArray TSocket::Receive()
+QByteArrayView TSocket::Receive() const
 {
-    QByteArray data;
-    data.swap(incoming);
-    return data;
+    return {piece.data(), pieceSize};
 }
 
 void TSocket::Close()
@@ -158,36 +156,23 @@ void TSocket::OnWritable()
 
 void TSocket::OnReadable()
 {
-    char chunk[8192];
-    bool ended = false;
-    int error = 0;
-    for (;;) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            incoming.append(chunk, static_cast<qsizetype>(got));
-            continue;
-        }
-        if (got == 0) {
-            ended = true;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            ended = true;
-            error = WinSockError(errno);
-        }
-        break;
-    }
-    if (ended) {
-        // Nothing more will arrive; stop the notifier before anyone reacts.
-        readNotifier->setEnabled(false);
-    }
-    if (!incoming.isEmpty()) {
+    ssize_t got = 0;
+    do {
+        got = ::recv(fd, piece.data(), piece.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        pieceSize = static_cast<qsizetype>(got);
         emit DataAvailable();
+        pieceSize = 0;
+        return;
     }
-    if (ended && fd >= 0) {
-        Shutdown();
-        emit Closed(error);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return;
     }
+    // Nothing more will arrive.
+    const int error = got == 0 ? 0 : WinSockError(errno);
+    Shutdown();
+    emit Closed(error);
 }
 
 void TSocket::FlushOutgoing()

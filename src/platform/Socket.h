@@ -4,9 +4,11 @@
 // so that the texts the program shows stay the ones it was written with.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <array>
 
 class QSocketNotifier;
 
@@ -29,8 +31,14 @@ public:
     // Returns false (and closes nothing) when the socket is not open.
     bool Send(const QByteArray& data);
 
-    // Every byte the system holds for us now.
-    QByteArray Receive();
+    // The piece that DataAvailable announced, at most PieceSize bytes. Valid
+    // until control returns to the event loop; nothing is kept beyond it.
+    QByteArrayView Receive() const;
+
+    // One read takes at most this much. Whatever else the system holds waits
+    // for the next turn of the event loop, so a server that sends without end
+    // neither freezes the window nor fills the memory.
+    static constexpr qsizetype PieceSize = 8192;
 
     // Closes the socket at once. Safe to call from within any of its signals;
     // no signal follows.
@@ -43,7 +51,7 @@ signals:
     void Connected(int error);
     // Everything given to Send has been handed to the system.
     void DataSent();
-    // Bytes are waiting for Receive.
+    // A piece has been read and waits in Receive.
     void DataAvailable();
     // The peer closed the connection (0) or it broke (the error code). The
     // socket is already closed when this arrives.
@@ -58,7 +66,8 @@ private:
     int fd = -1;
     bool connecting = false;
     QByteArray outgoing;
-    QByteArray incoming;
+    std::array<char, PieceSize> piece{};
+    qsizetype pieceSize = 0;
     QSocketNotifier* readNotifier = nullptr;
     QSocketNotifier* writeNotifier = nullptr;
 };

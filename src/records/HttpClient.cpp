@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QHostInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+
+#include "platform/HostLookup.h"
 
 namespace {
 
@@ -45,13 +46,16 @@ QByteArray RequestPath(const QString& path)
 
 THttpClient::THttpClient(QObject* parent) : QObject(parent)
 {
-    watchdog.setSingleShot(true);
-    watchdog.setTimerType(Qt::PreciseTimer);
-    connect(&watchdog, &QTimer::timeout, this, &THttpClient::OnTimeout);
+    limitTimer.setSingleShot(true);
+    limitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&limitTimer, &QTimer::timeout, this, &THttpClient::OnTimeout);
     connect(&socket, &TSocket::Connected, this, &THttpClient::OnConnected);
     connect(&socket, &TSocket::DataSent, this, &THttpClient::SendNextChunk);
     connect(&socket, &TSocket::DataAvailable, this, &THttpClient::OnDataAvailable);
     connect(&socket, &TSocket::Closed, this, &THttpClient::OnClosed);
+    if (QCoreApplication::instance() != nullptr) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &THttpClient::Abort);
+    }
 }
 
 void THttpClient::PostAndWait()
@@ -62,20 +66,32 @@ void THttpClient::PostAndWait()
     if (sendStream == nullptr) {
         throw EHttpError(QStringLiteral("HTTP component has nothing to post"));
     }
+    ++serial;
     state = THttpState::NotConnected;
     method = TMethod::Post;
-    ResetRequestValues();
+    response.Start();
+    statusCode = 0;
+    sendDone = false;
     connectionFailed = false;
+    aborted = false;
     pendingError.clear();
     relocations = 0;
     location = SplitTarget(URL);
     SetTarget(location);
+    clock.start();
+    limits.Start(0, TimeoutMs, DeadlineMs);
     StartLookup();
 
-    // Every change of state happens in an event handler, so waiting for the
-    // next event and looking again never misses the end.
-    while (state != THttpState::Ready) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (state != THttpState::Ready) {
+        QEventLoop loop;
+        waitLoop = &loop;
+        loop.exec();
+        waitLoop = nullptr;
+        // The loop also ends when the application quits; the request must
+        // not outlive that.
+        if (state != THttpState::Ready) {
+            Abort();
+        }
     }
     if (!pendingError.isEmpty()) {
         const QString message = pendingError;
@@ -84,16 +100,19 @@ void THttpClient::PostAndWait()
     }
 }
 
-void THttpClient::ResetRequestValues()
+void THttpClient::Abort()
 {
-    rcvdHeader.clear();
-    statusCode = 0;
-    contentLength = -1;
-    contentType.clear();
-    rcvdCount = 0;
-    locationChange = false;
-    receiveBuffer.clear();
-    sendDone = false;
+    if (state == THttpState::Ready) {
+        return;
+    }
+    state = THttpState::Aborting;
+    if (lookupId >= 0) {
+        HostLookup().Abort(lookupId);
+        lookupId = -1;
+    }
+    socket.Close();
+    aborted = true;
+    Finish();
 }
 
 THttpClient::TTarget THttpClient::SplitTarget(const QString& address)
@@ -147,18 +166,20 @@ void THttpClient::StartLookup()
         StartConnect(address);
         return;
     }
-    lookupId = QHostInfo::lookupHost(host, this, &THttpClient::OnLookupDone);
+    const int lookup = ++serial;
+    lookupId = HostLookup().Start(host, this, [this, lookup](const QList<QHostAddress>& addresses) {
+        OnLookupDone(lookup, addresses);
+    });
 }
 
-void THttpClient::OnLookupDone(const QHostInfo& info)
+void THttpClient::OnLookupDone(int lookup, const QList<QHostAddress>& addresses)
 {
     // An answer to a look-up given up on (time limit, aborting) is of no interest.
-    if (info.lookupId() != lookupId || state != THttpState::DnsLookup) {
+    if (lookup != serial || state != THttpState::DnsLookup) {
         return;
     }
     lookupId = -1;
-    const QList<QHostAddress> addresses = info.addresses();
-    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+    if (addresses.isEmpty()) {
         Fail(cantResolve);
         return;
     }
@@ -228,7 +249,7 @@ void THttpClient::SendRequestHeader()
 
 void THttpClient::SendNextChunk()
 {
-    if (sendDone || state == THttpState::Ready) {
+    if (sendDone || (state != THttpState::WaitingHeader && state != THttpState::WaitingBody)) {
         return;
     }
     Progress();
@@ -242,118 +263,39 @@ void THttpClient::SendNextChunk()
 
 void THttpClient::OnDataAvailable()
 {
-    const QByteArray data = socket.Receive();
     if (state != THttpState::WaitingHeader && state != THttpState::WaitingBody) {
         return;
     }
     Progress();
-    receiveBuffer.append(data);
-    ProcessReceived();
+    Handle(response.Feed(socket.Receive()));
 }
 
-void THttpClient::ProcessReceived()
+void THttpClient::Handle(THttpResponseReader::TStep step)
 {
-    while (!receiveBuffer.isEmpty()) {
-        if (state == THttpState::WaitingBody) {
-            HandleBody(receiveBuffer.size());
-            receiveBuffer.clear();
-            return;
-        }
-        if (state != THttpState::WaitingHeader) {
-            receiveBuffer.clear();
-            return;
-        }
-        if (receiveBuffer.left(6).toUpper() == "<HTML>") {
-            // A bare page without any header: this line and all after it are body.
-            if (contentType.isEmpty()) {
-                contentType = QStringLiteral("text/html");
-            }
-            state = THttpState::WaitingBody;
-            continue;
-        }
-        const qsizetype lineFeed = receiveBuffer.indexOf('\n');
-        const qsizetype held = lineFeed < 0 ? receiveBuffer.size() : lineFeed + 1;
-        if (held > ReceiveBufferSize || (lineFeed < 0 && held == ReceiveBufferSize)) {
-            Raise(QStringLiteral("HTTP line too long"));
-            return;
-        }
-        if (lineFeed < 0) {
-            return;
-        }
-        QByteArray line = receiveBuffer.left(lineFeed);
-        receiveBuffer.remove(0, lineFeed + 1);
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        HandleHeaderLine(line);
+    if (response.HasStatusLine()) {
+        statusCode = response.StatusCode();
+        reasonPhrase = response.ReasonPhrase();
     }
-}
-
-void THttpClient::HandleHeaderLine(const QByteArray& line)
-{
-    if (line.isEmpty()) {
-        HandleEndOfHeader();
-        return;
-    }
-    const QString text = QString::fromLatin1(line);
-    rcvdHeader.append(text);
-    if (line.startsWith("HTTP/1.0") || line.startsWith("HTTP/1.1")) {
-        const std::int32_t code = ToInteger(line.mid(9, 3));
-        if (pendingError.isEmpty()) {
-            statusCode = code;
-            reasonPhrase = text.mid(13);
-        }
-        return;
-    }
-    const qsizetype colon = text.indexOf(u':');
-    if (colon < 0) {
-        return;
-    }
-    const QString name = text.left(colon).toLower();
-    qsizetype valueStart = colon + 1;
-    while (valueStart < text.size() && text[valueStart] == u' ') {
-        ++valueStart;
-    }
-    const QString value = text.mid(valueStart);
-    if (name == QLatin1String("location")) {
-        SetLocation(value);
-    } else if (name == QLatin1String("content-length")) {
-        contentLength = ToInteger(value.trimmed().toLatin1());
-    } else if (name == QLatin1String("content-type")) {
-        contentType = value.toLower();
-    }
-}
-
-void THttpClient::HandleEndOfHeader()
-{
-    if (locationChange) {
+    switch (step) {
+    case THttpResponseReader::TStep::More:
+        state = response.InHeader() ? THttpState::WaitingHeader : THttpState::WaitingBody;
+        break;
+    case THttpResponseReader::TStep::Relocate:
+        SetLocation(response.Location());
         socket.Close();
-        state = THttpState::NotConnected;
-        // Started from the event loop, so the socket is out of its own handler
-        // before it is opened again.
-        QTimer::singleShot(0, this, &THttpClient::Relocate);
-        return;
-    }
-    if (contentLength == 0) {
+        ScheduleRelocation();
+        break;
+    case THttpResponseReader::TStep::Complete:
         Complete();
-        return;
+        break;
+    case THttpResponseReader::TStep::Error:
+        Raise(response.Error());
+        break;
     }
-    state = THttpState::WaitingBody;
-    HandleBody(receiveBuffer.size());
-    receiveBuffer.clear();
-    if (statusCode >= 400) {
-        Complete();
-    }
-}
-
-void THttpClient::HandleBody(qsizetype count)
-{
-    rcvdCount += count;
 }
 
 void THttpClient::SetLocation(const QString& value)
 {
-    locationChange = true;
     if (value.startsWith(u'/')) {
         location = TTarget{host, port, value};
     } else if (value.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
@@ -373,26 +315,32 @@ void THttpClient::SetLocation(const QString& value)
 
 void THttpClient::OnClosed()
 {
-    if (state == THttpState::WaitingHeader && locationChange) {
-        state = THttpState::NotConnected;
-        QTimer::singleShot(0, this, &THttpClient::Relocate);
-        return;
-    }
     if (state == THttpState::WaitingHeader || state == THttpState::WaitingBody || state == THttpState::Connected) {
-        Complete();
+        Handle(response.Closed());
     }
+}
+
+void THttpClient::ScheduleRelocation()
+{
+    state = THttpState::NotConnected;
+    // Started from the event loop, so the socket is out of its own handler
+    // before it is opened again.
+    QTimer::singleShot(0, this, [this, request = serial] {
+        if (request == serial && state == THttpState::NotConnected) {
+            Relocate();
+        }
+    });
 }
 
 void THttpClient::Relocate()
 {
-    if (state != THttpState::NotConnected) {
-        return;
-    }
     if (++relocations > MaxRelocations) {
         Fail(QStringLiteral("Too many relocations"));
         return;
     }
-    ResetRequestValues();
+    response.Start();
+    statusCode = 0;
+    sendDone = false;
     method = TMethod::Get;
     SetTarget(location);
     StartLookup();
@@ -401,21 +349,20 @@ void THttpClient::Relocate()
 void THttpClient::Complete()
 {
     socket.Close();
-    watchdog.stop();
-    receiveBuffer.clear();
-    state = THttpState::Ready;
+    Finish();
 }
 
 void THttpClient::Fail(const QString& reason)
 {
     socket.Close();
-    watchdog.stop();
-    receiveBuffer.clear();
-    lookupId = -1;
+    if (lookupId >= 0) {
+        HostLookup().Abort(lookupId);
+        lookupId = -1;
+    }
     statusCode = 404;
     reasonPhrase = reason;
     connectionFailed = true;
-    state = THttpState::Ready;
+    Finish();
 }
 
 void THttpClient::Raise(const QString& message)
@@ -427,9 +374,25 @@ void THttpClient::Raise(const QString& message)
     Complete();
 }
 
+void THttpClient::Finish()
+{
+    limitTimer.stop();
+    ++serial;
+    state = THttpState::Ready;
+    if (waitLoop != nullptr) {
+        waitLoop->quit();
+    }
+}
+
 void THttpClient::Progress()
 {
-    watchdog.start(TimeoutMs);
+    limits.Progress(clock.elapsed());
+    ArmLimitTimer();
+}
+
+void THttpClient::ArmLimitTimer()
+{
+    limitTimer.start(static_cast<int>(std::max<qint64>(0, limits.EndsAt() - clock.elapsed())));
 }
 
 void THttpClient::OnTimeout()
@@ -437,20 +400,10 @@ void THttpClient::OnTimeout()
     if (state == THttpState::Ready) {
         return;
     }
-    if (lookupId >= 0) {
-        QHostInfo::abortHostLookup(lookupId);
+    // A timer may fire a little early; the limit is what counts.
+    if (clock.elapsed() < limits.EndsAt()) {
+        ArmLimitTimer();
+        return;
     }
     Fail(SocketFailure(10060));
-}
-
-std::int32_t THttpClient::ToInteger(const QByteArray& text)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?\\d+$"));
-    bool ok = decimal.match(QString::fromLatin1(text)).hasMatch();
-    const int value = ok ? text.toInt(&ok, 10) : 0;
-    if (!ok) {
-        Raise(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(text)));
-        return 0;
-    }
-    return value;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // A small HTTP/1.0 client that posts a body to an address and waits for the
 // exchange to end while the GUI thread keeps handling its events. The response
-// body is counted and thrown away.
+// body is counted and thrown away. Whatever the server does, a request ends
+// within its deadline, holds a bounded amount of memory, and can be cancelled.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -14,8 +16,10 @@
 #include <string>
 
 #include "platform/Socket.h"
+#include "records/HttpResponse.h"
+#include "records/RequestLimits.h"
 
-class QHostInfo;
+class QEventLoop;
 class QIODevice;
 
 // Raised by PostAndWait when the request cannot run or the answer cannot be read.
@@ -30,9 +34,10 @@ enum class THttpState { Ready, NotConnected, Connected, DnsLookup, DnsLookupDone
 class THttpClient : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype ReceiveBufferSize = 8192;
+    static constexpr qsizetype ReceiveBufferSize = THttpResponseReader::ReceiveBufferSize;
     static constexpr qsizetype SendBufferSize = 8193;
     static constexpr int DefaultTimeoutMs = 30000;
+    static constexpr int DefaultDeadlineMs = 60000;
     static constexpr int MaxRelocations = 5;
 
     explicit THttpClient(QObject* parent = nullptr);
@@ -45,6 +50,9 @@ public:
     // How long the look-up, the connection or the response may go without any
     // progress before the request is given up.
     int TimeoutMs = DefaultTimeoutMs;
+    // How long a whole request may take from PostAndWait on, relocations
+    // included, however steadily the server trickles.
+    int DeadlineMs = DefaultDeadlineMs;
 
     // The body of the next POST, sent from its current position to its end. The
     // caller keeps it alive until PostAndWait returns.
@@ -54,16 +62,23 @@ public:
     // completed (StatusCode/ReasonPhrase from the answer) or as a failed
     // connection (ConnectionFailed, status 404). Throws EHttpError when busy,
     // without a body, or when the answer cannot be read.
+    // Also returns, without an outcome, when the request is aborted or the
+    // application quits meanwhile (Aborted).
     void PostAndWait();
+
+    // Ends a pending request at once: the connection is closed and
+    // PostAndWait returns with Aborted set. Nothing happens when none is pending.
+    void Abort();
 
     THttpState State() const { return state; }
     std::int32_t StatusCode() const { return statusCode; }
     const QString& ReasonPhrase() const { return reasonPhrase; }
     bool ConnectionFailed() const { return connectionFailed; }
-    const QStringList& RcvdHeader() const { return rcvdHeader; }
-    qint64 ContentLength() const { return contentLength; }
-    const QString& ContentType() const { return contentType; }
-    qint64 RcvdCount() const { return rcvdCount; }
+    bool Aborted() const { return aborted; }
+    const QStringList& RcvdHeader() const { return response.Header(); }
+    qint64 ContentLength() const { return response.ContentLength(); }
+    const QString& ContentType() const { return response.ContentType(); }
+    qint64 RcvdCount() const { return response.BodyBytes(); }
 
 private:
     enum class TMethod { Get, Post };
@@ -73,29 +88,27 @@ private:
         QString path;
     };
 
-    void ResetRequestValues();
     static TTarget SplitTarget(const QString& address);
     void SetTarget(const TTarget& target);
     void StartLookup();
-    void OnLookupDone(const QHostInfo& info);
+    void OnLookupDone(int serial, const QList<QHostAddress>& addresses);
     void StartConnect(const QHostAddress& address);
     void OnConnected(int error);
     void SendRequestHeader();
     void SendNextChunk();
     void OnDataAvailable();
-    void ProcessReceived();
-    void HandleHeaderLine(const QByteArray& line);
-    void HandleEndOfHeader();
-    void HandleBody(qsizetype count);
+    void Handle(THttpResponseReader::TStep step);
     void SetLocation(const QString& value);
     void OnClosed();
+    void ScheduleRelocation();
     void Relocate();
     void Complete();
     void Fail(const QString& reason);
     void Raise(const QString& message);
+    void Finish();
     void Progress();
+    void ArmLimitTimer();
     void OnTimeout();
-    std::int32_t ToInteger(const QByteArray& text);
 
     THttpState state = THttpState::Ready;
     TMethod method = TMethod::Post;
@@ -105,23 +118,25 @@ private:
     std::int32_t statusCode = 0;
     QString reasonPhrase;
     bool connectionFailed = false;
-    QStringList rcvdHeader;
-    qint64 contentLength = -1;
-    QString contentType;
-    qint64 rcvdCount = 0;
+    bool aborted = false;
+    THttpResponseReader response;
 
     QString host;
     QString port;
     QString path;
-    bool locationChange = false;
     // Where the relocation leads, kept in parts: a relative value only ever
     // changes the path, whatever characters it holds.
     TTarget location;
     int relocations = 0;
 
+    // Tells answers and relocations of an earlier request or look-up from
+    // those of the current one.
+    int serial = 0;
     int lookupId = -1;
-    QByteArray receiveBuffer;
     QString pendingError;
     TSocket socket;
-    QTimer watchdog;
+    TRequestLimits limits;
+    QElapsedTimer clock;
+    QTimer limitTimer;
+    QEventLoop* waitLoop = nullptr;
 };

@@ -148,6 +148,12 @@ void TWinMessage::btNotSubmitClick()
     reject();
 }
 
+void TWinMessage::done(int result)
+{
+    HttpClient1.Abort();
+    QDialog::done(result);
+}
+
 void TWinMessage::btConfirmClick()
 {
     const QString name = TrimControl(Edit1->text());
@@ -174,6 +180,12 @@ void TWinMessage::btConfirmClick()
     QString failure;
     try {
         HttpClient1.PostAndWait();
+        if (HttpClient1.Aborted()) {
+            // The player closed the dialog or the program is quitting: nobody
+            // is waiting for an answer any more.
+            HttpClient1.SetSendStream(nullptr);
+            return;
+        }
         if (HttpClient1.ConnectionFailed()) {
             failure = QStringLiteral("Cannot connect server. ") + HttpClient1.ReasonPhrase();
         } else if (HttpClient1.StatusCode() == 0) {
@@ -183,8 +195,9 @@ void TWinMessage::btConfirmClick()
                           .arg(HttpClient1.StatusCode())
                           .arg(HttpClient1.ReasonPhrase());
         }
-    } catch (const EHttpError&) {
-        failure = QStringLiteral("Cannot connect server. ") + HttpClient1.ReasonPhrase();
+    } catch (const EHttpError& error) {
+        // The error that ended this request, not a reason phrase read before it.
+        failure = QStringLiteral("Cannot connect server. ") + error.Message();
     }
     HttpClient1.SetSendStream(nullptr);
 

@@ -48,6 +48,10 @@ public slots:
     void btConfirmClick();
     void btNotSubmitClick();
 
+    // However the dialog closes ("Do not submit", the close box, Escape, the
+    // program quitting), a submission still under way ends with it.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "FakeHostLookup.h"
 #include "TestServer.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct TPost {
 
     QByteArray data;
     QBuffer stream;
+    TFakeHostLookup lookup;
     THttpClient client;
 };
 
@@ -212,6 +214,7 @@ TEST(HttpClient, FollowsAnAbsoluteLocationToAnotherHostAndPort)
     EXPECT_TRUE(second.requests[0].startsWith("GET / HTTP/1.0\r\n"));
     EXPECT_TRUE(second.requests[0].contains("\r\nHost: localhost\r\n"));
     EXPECT_EQ(post.client.StatusCode(), 201);
+    EXPECT_EQ(post.lookup.asked, QStringList{"localhost"});
 }
 
 TEST(HttpClient, EndlessRelocationsEndAsAFailedConnection)

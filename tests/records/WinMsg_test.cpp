@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "FakeHostLookup.h"
 #include "TestServer.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -71,6 +72,7 @@ protected:
     TFixedClock clock;
     TRecordingMessages messages;
     TGame game;
+    TFakeHostLookup lookup;
     TTestServer server;
     IClock* previousClock = nullptr;
     IMessages* previousMessages = nullptr;
@@ -253,7 +255,7 @@ TEST_F(WinMessage, OnlyAnAcceptedRecordCountsAsSent)
          "The server did not accept your record: 500 Internal Server Error"},
         {"HTTP/1.0 302 Found\r\n\r\n", "The server did not accept your record: 302 Found"},
         {"", "The server did not accept your record: no answer"},
-        {"HTTP/1.0 2x0 Odd\r\n\r\n", "Cannot connect server. "},
+        {"HTTP/1.0 2x0 Odd\r\n\r\n", "Cannot connect server. '2x0' is not a valid integer value"},
     };
     for (const TCase& c : cases) {
         TTestServer local;
@@ -303,6 +305,10 @@ TEST_F(WinMessage, SubmissionAddressIsTheSiteBaseAndSubmitPage)
     EXPECT_TRUE(base.endsWith("/"));
     TWinMessage dialog(nullptr, game);
     EXPECT_EQ(dialog.submitAddress, base + "submit.php");
+    // The limits a player meets (the tests shorten them): no progress for
+    // 30 s, or 60 s for the whole submission.
+    EXPECT_EQ(dialog.HttpClient1.TimeoutMs, 30000);
+    EXPECT_EQ(dialog.HttpClient1.DeadlineMs, 60000);
 }
 
 TEST_F(WinMessage, PopupShowsTheStepsModallyAndReturnsWhenClosed)
