@@ -1,0 +1,36 @@
+#pragma once
+// Hostile clients against the records server: slow, idle and oversized
+// requests, framing tricks, a second server, a vanished database, a stop
+// under load. Each case starts its own server on a fresh file and says
+// whether the server held.
+
+#include <string>
+#include <vector>
+
+enum class THostileSize {
+    Ci,   // small enough for every test run
+    Full, // the sizes the server is promised to withstand
+};
+
+struct THostileSetup {
+    std::string Server; // the server program
+    std::string Folder; // an empty folder for databases and logs
+    THostileSize Size = THostileSize::Ci;
+};
+
+struct THostileOutcome {
+    bool Passed = false;
+    std::string Detail; // what was measured
+};
+
+struct THostileCase {
+    const char* Name;
+    const char* What;
+    THostileOutcome (*Run)(const THostileSetup& setup);
+};
+
+const std::vector<THostileCase>& HostileCases();
+
+// Raises this process's open-file limit to its hard limit; the crowds hold
+// thousands of sockets.
+void RaiseFileLimit();
