@@ -80,14 +80,6 @@ int ConnectFrom(const std::string& from, int port, int timeoutMs)
     return fd;
 }
 
-struct TReply {
-    int Status = 0;        // 0: none
-    bool Closed = false;   // the server closed without (more of) an answer
-    bool TimedOut = false; // nothing within the time
-    double Millis = 0;
-    std::string Raw;
-};
-
 // Reads an answer until its body is complete or the connection ends.
 TReply ReadReply(int fd, int timeoutMs, TClock::time_point start)
 {
@@ -127,22 +119,6 @@ TReply ReadReply(int fd, int timeoutMs, TClock::time_point start)
         reply.Status = std::atoi(reply.Raw.c_str() + line + 9);
     }
     reply.Millis = MillisSince(start);
-    return reply;
-}
-
-TReply Exchange(const std::string& from, int port, const std::string& request, int timeoutMs)
-{
-    const auto start = TClock::now();
-    const int fd = ConnectFrom(from, port, timeoutMs);
-    if (fd < 0) {
-        TReply reply;
-        reply.TimedOut = true;
-        reply.Millis = MillisSince(start);
-        return reply;
-    }
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    TReply reply = ReadReply(fd, timeoutMs, start);
-    close(fd);
     return reply;
 }
 
@@ -751,6 +727,22 @@ THostileOutcome RecordRules(const THostileSetup& setup)
 }
 
 } // namespace
+
+TReply Exchange(const std::string& from, int port, const std::string& request, int timeoutMs)
+{
+    const auto start = TClock::now();
+    const int fd = ConnectFrom(from, port, timeoutMs);
+    if (fd < 0) {
+        TReply reply;
+        reply.TimedOut = true;
+        reply.Millis = MillisSince(start);
+        return reply;
+    }
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    TReply reply = ReadReply(fd, timeoutMs, start);
+    close(fd);
+    return reply;
+}
 
 const std::vector<THostileCase>& HostileCases()
 {

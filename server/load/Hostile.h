@@ -31,6 +31,18 @@ struct THostileCase {
 
 const std::vector<THostileCase>& HostileCases();
 
+// One request on a connection of its own from the loopback address `from`
+// to 127.0.0.1:port, and the answer read until it is complete, the server
+// closes, or `timeoutMs` has passed since connecting.
+struct TReply {
+    int Status = 0;        // 0: none
+    bool Closed = false;   // the server closed without (more of) an answer
+    bool TimedOut = false; // nothing within the time
+    double Millis = 0;
+    std::string Raw;
+};
+TReply Exchange(const std::string& from, int port, const std::string& request, int timeoutMs);
+
 // Raises this process's open-file limit to its hard limit; the crowds hold
 // thousands of sockets.
 void RaiseFileLimit();
