@@ -339,8 +339,9 @@ struct TLatency {
 };
 
 // `tries` GETs of the page and POSTs of new records from 127.0.0.1, one at
-// a time, each given `timeoutMs`.
-TLatency MeasureLatency(int port, std::size_t tries, const std::string& tag, int timeoutMs = 3000)
+// a time with `pause` between tries, each given `timeoutMs`.
+TLatency MeasureLatency(int port, std::size_t tries, const std::string& tag,
+                        std::chrono::milliseconds pause = std::chrono::milliseconds(0), int timeoutMs = 3000)
 {
     static std::atomic<int> serial{0};
     TLatency latency;
@@ -354,6 +355,7 @@ TLatency MeasureLatency(int port, std::size_t tries, const std::string& tag, int
             Exchange("127.0.0.1", port, PostRequest(ValidBody(tag + "-" + std::to_string(serial++), 2, 40)), timeoutMs);
         posts.push_back(post.Millis);
         latency.Failed += post.Status == 200 ? 0 : 1;
+        std::this_thread::sleep_for(pause);
     }
     latency.GetMedian = Median(gets);
     latency.PostMedian = Median(posts);
@@ -399,15 +401,18 @@ THostileOutcome HeldCrowd(const THostileSetup& setup, TCrowd::TKind kind, const 
     TCrowd crowd(server.Port(), kind, addresses, 50);
     const bool connected = crowd.WaitConnected(std::chrono::seconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const TLatency loaded = MeasureLatency(server.Port(), 20, name);
+    // Spread over several rounds of the crowd being cut off and coming back.
+    const TLatency loaded =
+        MeasureLatency(server.Port(), 20, name, std::chrono::milliseconds(Full(setup) ? 1000 : 100));
     const std::size_t open = crowd.Open();
     const double peak = memory.Peak();
     THostileOutcome outcome;
     outcome.Passed = connected && loaded.Failed == 0 && loaded.GetMedian < 100 && loaded.PostMedian < 100 && peak < 100;
-    outcome.Detail = Format("%zu %s connections from %zu addresses (%zu open while measuring): median GET %.1f ms, "
-                            "POST %.1f ms over 20 tries (%.1f / %.1f ms without them), %zu not answered 200; "
-                            "server resident peak %.1f MB",
+    outcome.Detail = Format("%zu %s connections from %zu addresses (%zu open at the end, %zu cut off by the server "
+                            "meanwhile): median GET %.1f ms, POST %.1f ms over 20 tries (%.1f / %.1f ms without "
+                            "them), %zu not answered 200; server resident peak %.1f MB",
                             addresses * 50, kind == TCrowd::TKind::Idle ? "idle" : "slow", addresses, open,
+                            crowd.ClosedByServer(),
                             loaded.GetMedian, loaded.PostMedian, quiet.GetMedian, quiet.PostMedian, loaded.Failed,
                             peak);
     return outcome;
