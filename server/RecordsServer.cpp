@@ -73,7 +73,9 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
         "  --port  TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
         "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
-        "  --bind  address to listen on (default 127.0.0.1)\n";
+        "  --bind  address to listen on (default 127.0.0.1)\n"
+        "A listening socket handed over by systemd (LISTEN_PID, LISTEN_FDS) is served\n"
+        "as it is, and --port and --bind are then not used.\n";
     TServerOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string key = arguments[i];
