@@ -268,6 +268,7 @@ private:
         std::string From;
         int Fd;
         TClock::time_point NextByte;
+        std::size_t Sent = 0; // bytes of the endless request so far
     };
 
     void Hold()
@@ -280,12 +281,8 @@ private:
                     member.Fd = ConnectFrom(member.From, port, 300);
                     if (member.Fd >= 0) {
                         ++connected;
-                        // The first byte at once, then one per interval, spread out.
-                        member.NextByte = TClock::now();
-                        if (kind == TKind::Slow) {
-                            send(member.Fd, "G", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                            member.NextByte += every;
-                        }
+                        member.Sent = 0;
+                        member.NextByte = TClock::now(); // the first byte at once
                     }
                 }
                 openNow += member.Fd >= 0 ? 1 : 0;
@@ -310,10 +307,10 @@ private:
                     ++closedByServer;
                 } else if (kind == TKind::Slow && now >= member.NextByte) {
                     // "GET /morvask/ HTTP/1.1\r\nX-a: aaaa..." never ends.
-                    static const std::string endless = "ET /morvask/ HTTP/1.1\r\nX-a: ";
-                    const std::size_t at = sentBytes++ % 64;
-                    const char byte = at < endless.size() ? endless[at] : 'a';
+                    static const std::string endless = "GET /morvask/ HTTP/1.1\r\nX-a: ";
+                    const char byte = member.Sent < endless.size() ? endless[member.Sent] : 'a';
                     send(member.Fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    ++member.Sent;
                     member.NextByte = now + every;
                 }
             }
@@ -328,7 +325,6 @@ private:
     std::atomic<std::size_t> connected{0};
     std::atomic<std::size_t> closedByServer{0};
     std::atomic<std::size_t> open{0};
-    std::size_t sentBytes = 0;
     std::thread thread;
 };
 
