@@ -174,7 +174,9 @@ struct TPages {
 // One request on a connection, from its headers to its answer.
 struct TRequest {
     enum class TState { Reading, Waiting, Answered };
+    enum class TRoute { Submit, Page, Json, NotFound };
     TState State = TState::Reading;
+    TRoute Route = TRoute::NotFound;
     std::string Method;
     std::string Path;
     std::string Body;
@@ -341,7 +343,13 @@ MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, 
         *uploadSize = 0;
         return MHD_YES;
     }
-    return self.Finish(connection, *request);
+    switch (request->Route) {
+    case TRequest::TRoute::Submit: return self.Finish(connection, *request);
+    case TRequest::TRoute::Page: return self.AnswerPage(connection, *request, false);
+    case TRequest::TRoute::Json: return self.AnswerPage(connection, *request, true);
+    case TRequest::TRoute::NotFound: break;
+    }
+    return self.Answer(connection, *request, MHD_HTTP_NOT_FOUND, "not found");
 }
 
 MHD_Result TRecordsServer::TImpl::First(MHD_Connection* connection, TRequest& request, const char* version)
@@ -373,15 +381,15 @@ MHD_Result TRecordsServer::TImpl::First(MHD_Connection* connection, TRequest& re
 
     const bool get = request.Method == MHD_HTTP_METHOD_GET || request.Method == MHD_HTTP_METHOD_HEAD;
     if (request.Method == MHD_HTTP_METHOD_POST && request.Path == base + "submit.php") {
-        return MHD_YES; // the body follows
+        request.Route = TRequest::TRoute::Submit;
+    } else if (get && request.Path == base) {
+        request.Route = TRequest::TRoute::Page;
+    } else if (get && request.Path == base + "records.json") {
+        request.Route = TRequest::TRoute::Json;
     }
-    if (get && request.Path == base) {
-        return AnswerPage(connection, request, false);
-    }
-    if (get && request.Path == base + "records.json") {
-        return AnswerPage(connection, request, true);
-    }
-    return Answer(connection, request, MHD_HTTP_NOT_FOUND, "not found", request.Method == MHD_HTTP_METHOD_POST);
+    // Answered once the body (if any) has been read: an answer queued now
+    // would make the library close the connection rather than keep it.
+    return MHD_YES;
 }
 
 MHD_Result TRecordsServer::TImpl::Finish(MHD_Connection* connection, TRequest& request)

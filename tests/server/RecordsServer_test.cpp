@@ -16,8 +16,14 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -418,6 +424,38 @@ TEST_F(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
         EXPECT_EQ(reply.Status, c.Status) << c.Label << ": " << reply.Raw.substr(0, 200);
     }
     EXPECT_EQ(Rows(), 2) << "the chunked record and the one with a repeated length";
+}
+
+TEST_F(RecordsSite, AnIdleKeptAliveConnectionIsClosedAfterAFewSeconds)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string get = "GET /morvask/records.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+    // Reads the answer, then waits for the close.
+    const auto start = std::chrono::steady_clock::now();
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 15000) != 1) {
+            break;
+        }
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 100);
+    EXPECT_GE(seconds, 2.0) << "kept alive only a moment";
+    EXPECT_LE(seconds, 8.0) << "an idle connection was held too long";
 }
 
 TEST_F(RecordsSite, NothingElseIsServed)
