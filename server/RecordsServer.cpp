@@ -334,8 +334,6 @@ MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, 
     if (*uploadSize > 0) {
         // Chunked bodies carry no length up front: they are counted as they come.
         if (request->Body.size() + *uploadSize > self.limits.MaxBody) {
-            // The library takes an answer in the middle of a body only on a
-            // suspended connection; the rest of the body is then never read.
             return self.Refuse(connection, *request, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large",
                                "the request body is larger than 4 KiB");
         }
