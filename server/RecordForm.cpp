@@ -7,6 +7,7 @@
 #include <charconv>
 #include <ctime>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -53,20 +54,60 @@ std::optional<std::string> FormDecode(std::string_view text)
     return out;
 }
 
-bool IsControl(unsigned char c)
+// Characters that leave no mark on the page: blanks, C0 controls, the no-break
+// and other typographic spaces, the soft hyphen, and the zero-width ones. A
+// name of these alone would show as an empty row.
+bool IsInvisible(char32_t c)
 {
-    return c < 32 || (c >= 127 && c < 160);
+    return c <= 0x20 || c == 0xA0 || c == 0xAD || c == 0x034F || c == 0x115F || c == 0x1160 ||
+           c == 0x180E || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || c == 0xFEFF || c == 0xFFA0;
 }
 
-std::string_view TrimControlAndBlank(std::string_view text)
+// The code point that starts at `at` of valid UTF-8, and its length in bytes.
+std::pair<char32_t, std::size_t> DecodeAt(std::string_view utf8, std::size_t at)
 {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) {
-        text.remove_prefix(1);
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t i = 1; i < length && at + i < utf8.size(); ++i) {
+        c = (c << 6) | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
     }
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) {
-        text.remove_suffix(1);
+    return {c, length};
+}
+
+// Drops invisible characters from both ends of valid UTF-8.
+std::string_view TrimInvisible(std::string_view utf8)
+{
+    std::size_t begin = 0;
+    while (begin < utf8.size()) {
+        const auto [c, length] = DecodeAt(utf8, begin);
+        if (!IsInvisible(c)) {
+            break;
+        }
+        begin += length;
     }
-    return text;
+    std::size_t end = utf8.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+        if (!IsInvisible(DecodeAt(utf8, start).first)) {
+            break;
+        }
+        end = start;
+    }
+    return utf8.substr(begin, end - begin);
+}
+
+std::size_t CodePoints(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (const char c : utf8) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
 }
 
 // A decimal number of digits only (an optional '-' where allowed) that fits
@@ -192,14 +233,17 @@ TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_secon
         return Refuse("unsupported version");
     }
 
-    const std::string_view name = TrimControlAndBlank(fields['n']);
-    if (name.empty() || name.size() > MaxNameLength) {
-        return Refuse("the name must be 1 to 30 characters");
+    const std::string utf8Name = Latin1ToUtf8(fields['n']);
+    const std::string_view name = TrimInvisible(utf8Name);
+    if (name.empty() || CodePoints(name) > MaxNameLength) {
+        return Refuse("the name must be 1 to 30 visible characters");
     }
-    for (const char c : name) {
-        if (IsControl(static_cast<unsigned char>(c))) {
+    for (std::size_t at = 0; at < name.size();) {
+        const auto [c, length] = DecodeAt(name, at);
+        if (c < 32 || (c >= 127 && c < 160)) {
             return Refuse("the name contains control characters");
         }
+        at += length;
     }
 
     const auto level = ParseWhole(fields['l'], false);
@@ -220,6 +264,11 @@ TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_secon
     if (!when) {
         return Refuse("the time stamp is not a real date and time (yyyymmddhhnnss)");
     }
+    // The game did not exist before 2000; an earlier stamp would rank first
+    // among equal moves for ever.
+    if (*when < std::chrono::local_days{std::chrono::year{2000} / 1 / 1}) {
+        return Refuse("the time stamp lies before the year 2000");
+    }
     if (*when > now + std::chrono::days{1}) {
         return Refuse("the time stamp lies in the future");
     }
@@ -230,7 +279,7 @@ TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_secon
     }
 
     TRecord record;
-    record.Name = Latin1ToUtf8(name);
+    record.Name = std::string(name);
     record.Level = *level;
     record.Steps = *steps;
     record.Stamp = stamp;

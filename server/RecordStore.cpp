@@ -39,6 +39,11 @@ TRecordStore::TRecordStore(const std::string& path)
     }
     try {
         sqlite3_busy_timeout(db, 5000);
+        // Opening falls back to reading only when the file cannot be written;
+        // a server that could not keep a record must say so before it listens.
+        if (sqlite3_db_readonly(db, "main") != 0) {
+            throw ERecordStore(path + " can only be read, not written");
+        }
         // A file system without shared memory cannot keep a write-ahead log;
         // refusing to start beats silently running with weaker guarantees.
         if (QueryText("PRAGMA journal_mode=WAL") != "wal") {
@@ -55,6 +60,10 @@ TRecordStore::TRecordStore(const std::string& path)
                 " received TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
                 " UNIQUE (name, level, steps, stamp))");
         Execute("CREATE INDEX IF NOT EXISTS ranking ON records(level, steps, stamp, id)");
+        // A write lock taken and given back proves the file and its folder
+        // take writes now, not at the first record.
+        Execute("BEGIN IMMEDIATE");
+        Execute("COMMIT");
         if (sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO records(name, level, steps, stamp, code) VALUES (?, ?, ?, ?, ?)",
                                -1, &insert, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(db,
@@ -113,6 +122,36 @@ void TRecordStore::Fail(const std::string& what)
 TRecordStore::TAdded TRecordStore::Add(const TRecord& record)
 {
     const std::lock_guard lock(mutex);
+    return Insert(record);
+}
+
+std::vector<TRecordStore::TAdded> TRecordStore::AddAll(const std::vector<TRecord>& records)
+{
+    const std::lock_guard lock(mutex);
+    std::vector<TAdded> added;
+    Execute("BEGIN IMMEDIATE");
+    try {
+        for (const TRecord& record : records) {
+            added.push_back(Insert(record));
+        }
+        Execute("COMMIT");
+    } catch (const ERecordStore&) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return added;
+}
+
+bool TRecordStore::HasMoved()
+{
+    const std::lock_guard lock(mutex);
+    int moved = 0;
+    // Unable to tell counts as moved: an acknowledgement must never be a guess.
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+TRecordStore::TAdded TRecordStore::Insert(const TRecord& record)
+{
     const TStatementUse use(insert);
     sqlite3_bind_text(insert, 1, record.Name.data(), static_cast<int>(record.Name.size()), SQLITE_STATIC);
     sqlite3_bind_int(insert, 2, record.Level);

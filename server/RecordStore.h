@@ -31,11 +31,20 @@ public:
     // Stores a checked record; the same name, level, steps and time stamp are
     // kept once. Returns only after the commit is on disk; raises ERecordStore.
     TAdded Add(const TRecord& record);
+    // Stores several records in one transaction, so one sync serves them all;
+    // all or none are kept. Raises ERecordStore.
+    std::vector<TAdded> AddAll(const std::vector<TRecord>& records);
+
+    // True when the file opened is no longer the one at its path (moved,
+    // removed, or its folder gone): what is written now would be lost to the
+    // next start.
+    bool HasMoved();
 
     // The best `count` records of one puzzle: fewest steps, then earliest.
     std::vector<TRecord> Best(std::int32_t level, std::int32_t count);
 
 private:
+    TAdded Insert(const TRecord& record);
     void Execute(const char* sql);
     std::string QueryText(const char* sql);
     [[noreturn]] void Fail(const std::string& what);

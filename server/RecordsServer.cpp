@@ -2,11 +2,29 @@
 
 #include "RankingPage.h"
 
+#include <microhttpd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -33,16 +51,6 @@ std::string Printable(std::string_view text, std::size_t limit)
     return text.size() > limit ? out + "..." : out;
 }
 
-const char* ErrorText(int status)
-{
-    switch (status) {
-    case 404: return "not found";
-    case 413: return "the request body is larger than 4 KiB";
-    case 400: return "bad request";
-    default: return "the request could not be handled";
-    }
-}
-
 } // namespace
 
 std::string DefaultDatabasePath()
@@ -65,7 +73,9 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
         "  --port  TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
         "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
-        "  --bind  address to listen on (default 127.0.0.1)\n";
+        "  --bind  address to listen on (default 127.0.0.1)\n"
+        "A listening socket handed over by systemd (LISTEN_PID, LISTEN_FDS) is served\n"
+        "as it is, and --port and --bind are then not used.\n";
     TServerOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string key = arguments[i];
@@ -120,109 +130,549 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
     return options;
 }
 
-TRecordsServer::TRecordsServer(std::string siteBase, TRecordStore& records, const TRecordRules& recordRules)
-    : base(std::move(siteBase)), store(records), rules(recordRules)
-{
-    // Browsers keep connections open; enough workers that a few idle ones
-    // never hold back a submission.
-    http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    http.set_payload_max_length(MaxBody);
-    http.set_keep_alive_max_count(100);
-    http.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}});
+namespace {
 
-    http.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (request.path == this->base) {
-            response.set_header("Content-Security-Policy",
-                                "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
-            response.set_content(RenderRankingHtml(Rankings()), "text/html; charset=utf-8");
-        } else if (request.path == this->base + "records.json") {
-            response.set_content(RenderRankingJson(Rankings()), "application/json; charset=utf-8");
-        } else {
-            response.status = 404;
+using TClock = std::chrono::steady_clock;
+
+// A shared answer: the library counts the connections sending it, so one
+// rendering of the page serves every reader until the next record.
+class TAnswer {
+public:
+    TAnswer(std::string_view body, const char* contentType)
+        : response(MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                                   MHD_RESPMEM_MUST_COPY))
+    {
+        if (response == nullptr) {
+            throw std::bad_alloc();
         }
-    });
-    http.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (request.path == this->base + "submit.php") {
-            Submit(request, response);
-        } else {
-            response.status = 404;
-        }
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) {
-            response.set_content(ErrorText(response.status), PlainText);
-        }
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content("the records could not be read or written", PlainText);
-    });
-    http.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        Log(request, response);
-    });
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, contentType);
+        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+    }
+    ~TAnswer() { MHD_destroy_response(response); }
+    TAnswer(const TAnswer&) = delete;
+    TAnswer& operator=(const TAnswer&) = delete;
+
+    void Header(const char* name, const char* value) { MHD_add_response_header(response, name, value); }
+    MHD_Response* Response() const { return response; }
+
+private:
+    MHD_Response* response;
+};
+
+struct TPages {
+    TPages(std::string_view html, std::string_view json)
+        : Html(html, "text/html; charset=utf-8"), Json(json, "application/json; charset=utf-8")
+    {
+        Html.Header("Content-Security-Policy",
+                    "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'");
+    }
+    TAnswer Html;
+    TAnswer Json;
+};
+
+// One request on a connection, from its headers to its answer.
+struct TRequest {
+    enum class TState { Reading, Waiting, Answered };
+    enum class TRoute { Submit, Page, Json, NotFound };
+    TState State = TState::Reading;
+    TRoute Route = TRoute::NotFound;
+    std::string Method;
+    std::string Path;
+    std::string Body;
+};
+
+// A record waiting for the writer, and the suspended connection it came on.
+struct TJob {
+    TRecord Record;
+    MHD_Connection* Connection = nullptr;
+    TRequest* Request = nullptr;
+};
+
+// The watchdog's own descriptor of a connection's socket: shutting it down
+// ends the connection, and holding it keeps the number from being reused by
+// another connection before the library has let go of this one.
+struct TWatched {
+    int Fd = -1;
+    TClock::time_point Deadline;
+    bool Cut = false;
+};
+
+struct THeaderTally {
+    std::size_t Lines = 0;
+    std::size_t Bytes = 0;
+    std::vector<std::string> ContentLengths;
+    bool TransferEncoding = false;
+};
+
+MHD_Result TallyHeader(void* cls, MHD_ValueKind, const char* key, std::size_t keySize, const char* value,
+                       std::size_t valueSize)
+{
+    auto& tally = *static_cast<THeaderTally*>(cls);
+    ++tally.Lines;
+    tally.Bytes += keySize + valueSize + 4; // "key: value\r\n"
+    const std::string_view name(key, keySize);
+    const auto is = [&](std::string_view wanted) {
+        return name.size() == wanted.size() && strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
+    };
+    if (is("Content-Length")) {
+        tally.ContentLengths.emplace_back(value != nullptr ? value : "", valueSize);
+    } else if (is("Transfer-Encoding")) {
+        tally.TransferEncoding = true;
+    }
+    return MHD_YES;
 }
 
-void TRecordsServer::Submit(const httplib::Request& request, httplib::Response& response)
+std::string ClientAddress(MHD_Connection* connection)
 {
-    const TCheckResult checked = rules.Check(request.body, LocalNow());
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr || info->client_addr == nullptr) {
+        return "?";
+    }
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (info->client_addr->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_addr, text, sizeof text);
+    } else if (info->client_addr->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(info->client_addr)->sin6_addr, text, sizeof text);
+    }
+    return text;
+}
+
+// Each connection holds its socket and the watchdog's duplicate; the rest of
+// the file limit is kept for the database, the log and the listening socket.
+unsigned CeilingFromFileLimit()
+{
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t reserve = 64;
+    const rlim_t usable = files.rlim_cur > reserve + 16 ? (files.rlim_cur - reserve) / 2 : 8;
+    return static_cast<unsigned>(std::min<rlim_t>(usable, 100000));
+}
+
+} // namespace
+
+struct TRecordsServer::TImpl {
+    TImpl(std::string siteBase, TRecordStore& records, const TRecordRules& recordRules, const TServerLimits& bounds)
+        : base(std::move(siteBase)), store(records), rules(recordRules), limits(bounds)
+    {
+    }
+
+    // Network threads.
+    static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                             const char* version, const char* upload, std::size_t* uploadSize, void** context);
+    static void Completed(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode);
+    static void Connected(void* cls, MHD_Connection* connection, void** socketContext,
+                          MHD_ConnectionNotificationCode code);
+    static void LibraryLog(void* cls, const char* format, va_list arguments);
+
+    MHD_Result First(MHD_Connection* connection, TRequest& request, const char* version);
+    MHD_Result Finish(MHD_Connection* connection, TRequest& request);
+    MHD_Result Answer(MHD_Connection* connection, TRequest& request, int status, const std::string& text,
+                      bool close = false);
+    MHD_Result Refuse(MHD_Connection* connection, TRequest& request, int status, std::string_view reason,
+                      std::string_view text);
+    MHD_Result AnswerPage(MHD_Connection* connection, TRequest& request, bool json);
+
+    // The writer thread: stores records in batches, renews the pages, then
+    // acknowledges.
+    void Write();
+    void RenewPages();
+    std::shared_ptr<const TPages> Pages();
+
+    // The watchdog thread: ends connections past their deadline.
+    void Watch();
+
+    void Log(MHD_Connection* connection, const TRequest& request, int status, std::string_view text);
+
+    std::string base;
+    TRecordStore& store;
+    const TRecordRules& rules;
+    TServerLimits limits;
+    unsigned ceiling = 0;
+    MHD_Daemon* daemon = nullptr;
+
+    std::mutex pagesMutex;
+    std::shared_ptr<const TPages> pages;
+
+    std::mutex jobsMutex;
+    std::condition_variable jobsReady;
+    std::deque<TJob> jobs;
+    bool stopping = false;
+    std::thread writer;
+
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    std::unordered_map<MHD_Connection*, TWatched> watched;
+    bool watchStopping = false;
+    std::thread watchdog;
+
+    std::mutex logMutex;
+};
+
+MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                         const char* version, const char* upload, std::size_t* uploadSize,
+                                         void** context)
+{
+    auto& self = *static_cast<TImpl*>(cls);
+    auto* request = static_cast<TRequest*>(*context);
+    if (request == nullptr) {
+        request = new TRequest; // freed when the library reports the request completed
+        *context = request;
+        request->Method = method != nullptr ? method : "";
+        request->Path = url != nullptr ? url : "";
+        return self.First(connection, *request, version);
+    }
+    if (request->State != TRequest::TState::Reading) {
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+        // Chunked bodies carry no length up front: they are counted as they come.
+        if (request->Body.size() + *uploadSize > self.limits.MaxBody) {
+            return self.Refuse(connection, *request, MHD_HTTP_CONTENT_TOO_LARGE, "Content Too Large",
+                               "the request body is larger than 4 KiB");
+        }
+        request->Body.append(upload, *uploadSize);
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    switch (request->Route) {
+    case TRequest::TRoute::Submit: return self.Finish(connection, *request);
+    case TRequest::TRoute::Page: return self.AnswerPage(connection, *request, false);
+    case TRequest::TRoute::Json: return self.AnswerPage(connection, *request, true);
+    case TRequest::TRoute::NotFound: break;
+    }
+    return self.Answer(connection, *request, MHD_HTTP_NOT_FOUND, "not found");
+}
+
+MHD_Result TRecordsServer::TImpl::First(MHD_Connection* connection, TRequest& request, const char* version)
+{
+    THeaderTally tally;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, TallyHeader, &tally);
+    tally.Bytes += request.Method.size() + request.Path.size() + std::strlen(version != nullptr ? version : "") + 4;
+    if (tally.Lines > limits.MaxHeaderLines || tally.Bytes > limits.MaxHeaderBytes) {
+        return Answer(connection, request, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE,
+                      "the request header is larger than 16 KB or 64 lines", true);
+    }
+    // Two framings of one body let a proxy and this server read different
+    // requests from the same bytes; neither is guessed at.
+    const bool conflicting =
+        std::adjacent_find(tally.ContentLengths.begin(), tally.ContentLengths.end(), std::not_equal_to<>()) !=
+        tally.ContentLengths.end();
+    if (conflicting || (!tally.ContentLengths.empty() && tally.TransferEncoding)) {
+        return Answer(connection, request, MHD_HTTP_BAD_REQUEST, "conflicting Content-Length headers", true);
+    }
+    if (!tally.ContentLengths.empty()) {
+        std::uint64_t length = 0;
+        const std::string& text = tally.ContentLengths.front();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error == std::errc::result_out_of_range || (error == std::errc() && length > limits.MaxBody)) {
+            return Answer(connection, request, MHD_HTTP_CONTENT_TOO_LARGE, "the request body is larger than 4 KiB",
+                          true);
+        }
+    }
+
+    const bool get = request.Method == MHD_HTTP_METHOD_GET || request.Method == MHD_HTTP_METHOD_HEAD;
+    if (request.Method == MHD_HTTP_METHOD_POST && request.Path == base + "submit.php") {
+        request.Route = TRequest::TRoute::Submit;
+    } else if (get && request.Path == base) {
+        request.Route = TRequest::TRoute::Page;
+    } else if (get && request.Path == base + "records.json") {
+        request.Route = TRequest::TRoute::Json;
+    }
+    // Answered once the body (if any) has been read: an answer queued now
+    // would make the library close the connection rather than keep it.
+    return MHD_YES;
+}
+
+MHD_Result TRecordsServer::TImpl::Finish(MHD_Connection* connection, TRequest& request)
+{
+    TCheckResult checked = rules.Check(request.Body, LocalNow());
     if (!checked.Record) {
-        response.status = 400;
-        response.set_content(checked.Reason, PlainText);
-        return;
+        return Answer(connection, request, MHD_HTTP_BAD_REQUEST, checked.Reason);
     }
-    try {
-        store.Add(*checked.Record);
-    } catch (const ERecordStore& failure) {
-        response.status = 500;
-        response.set_content(std::string("the record could not be stored: ") + failure.what(), PlainText);
-        return;
+    {
+        const std::lock_guard lock(jobsMutex);
+        if (!stopping) {
+            // Suspended before the writer can see it, so that its resume
+            // always follows.
+            MHD_suspend_connection(connection);
+            request.State = TRequest::TState::Waiting;
+            jobs.push_back({std::move(*checked.Record), connection, &request});
+            jobsReady.notify_one();
+            return MHD_YES;
+        }
     }
-    // A record sent again is kept once and still acknowledged: the sender's
-    // record is on file either way.
-    response.set_content("OK", PlainText);
+    return Answer(connection, request, MHD_HTTP_SERVICE_UNAVAILABLE, "the server is stopping; send the record again",
+                  true);
 }
 
-std::vector<TPuzzleRanking> TRecordsServer::Rankings()
+MHD_Result TRecordsServer::TImpl::Refuse(MHD_Connection* connection, TRequest& request, int status,
+                                         std::string_view reason, std::string_view text)
 {
-    std::vector<TPuzzleRanking> rankings;
-    for (std::int32_t level = 1; level <= 10; ++level) {
-        rankings.push_back({level, rules.Optimum(level), store.Best(level, 10)});
+    request.State = TRequest::TState::Answered;
+    Log(connection, request, status, text);
+    // The library queues no answer once a body has begun, so this one is
+    // written on the socket directly and the connection closed after it,
+    // the rest of the body unread.
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info != nullptr) {
+        const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+                                   "\r\nConnection: close\r\nContent-Type: " + PlainText +
+                                   "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" +
+                                   std::string(text);
+        if (send(info->connect_fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+            shutdown(info->connect_fd, SHUT_WR);
+        }
     }
-    return rankings;
+    return MHD_NO;
 }
 
-void TRecordsServer::Log(const httplib::Request& request, const httplib::Response& response)
+MHD_Result TRecordsServer::TImpl::Answer(MHD_Connection* connection, TRequest& request, int status,
+                                         const std::string& text, bool close)
 {
-    std::string line = LocalTimeText() + " " + request.remote_addr + " " + Printable(request.method, 16) + " " +
-                       Printable(request.path, 200) + " " + std::to_string(response.status);
-    if (response.status >= 400) {
-        line += " " + Printable(response.body, 120);
+    request.State = TRequest::TState::Answered;
+    Log(connection, request, status, text);
+    TAnswer answer(text, PlainText);
+    if (close) {
+        answer.Header(MHD_HTTP_HEADER_CONNECTION, "close");
+    }
+    return MHD_queue_response(connection, static_cast<unsigned>(status), answer.Response());
+}
+
+MHD_Result TRecordsServer::TImpl::AnswerPage(MHD_Connection* connection, TRequest& request, bool json)
+{
+    request.State = TRequest::TState::Answered;
+    Log(connection, request, MHD_HTTP_OK, {});
+    const auto current = Pages();
+    return MHD_queue_response(connection, MHD_HTTP_OK, (json ? current->Json : current->Html).Response());
+}
+
+void TRecordsServer::TImpl::Completed(void* cls, MHD_Connection* connection, void** context,
+                                      MHD_RequestTerminationCode)
+{
+    delete static_cast<TRequest*>(*context);
+    *context = nullptr;
+    // The next request on the connection has its own time from here.
+    auto& self = *static_cast<TImpl*>(cls);
+    const std::lock_guard lock(self.watchMutex);
+    if (const auto found = self.watched.find(connection); found != self.watched.end()) {
+        found->second.Deadline = TClock::now() + self.limits.RequestTime;
+    }
+}
+
+void TRecordsServer::TImpl::Connected(void* cls, MHD_Connection* connection, void**,
+                                      MHD_ConnectionNotificationCode code)
+{
+    auto& self = *static_cast<TImpl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        const int own = info != nullptr ? fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0) : -1;
+        if (own < 0) {
+            // A connection the watchdog cannot bound is not served.
+            if (info != nullptr) {
+                shutdown(info->connect_fd, SHUT_RDWR);
+            }
+            return;
+        }
+        const std::lock_guard lock(self.watchMutex);
+        self.watched[connection] = {own, TClock::now() + self.limits.RequestTime, false};
+    } else {
+        const std::lock_guard lock(self.watchMutex);
+        if (const auto found = self.watched.find(connection); found != self.watched.end()) {
+            close(found->second.Fd);
+            self.watched.erase(found);
+        }
+    }
+}
+
+void TRecordsServer::TImpl::LibraryLog(void* cls, const char* format, va_list arguments)
+{
+    auto& self = *static_cast<TImpl*>(cls);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::string_view message(text);
+    while (!message.empty() && message.back() == '\n') {
+        message.remove_suffix(1);
+    }
+    std::string line = LocalTimeText() + " " + Printable(message, 300) + "\n";
+    const std::lock_guard lock(self.logMutex);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void TRecordsServer::TImpl::Log(MHD_Connection* connection, const TRequest& request, int status,
+                                std::string_view text)
+{
+    std::string line = LocalTimeText() + " " + ClientAddress(connection) + " " + Printable(request.Method, 16) + " " +
+                       Printable(request.Path, 200) + " " + std::to_string(status);
+    if (status >= 400) {
+        line += " " + Printable(text, 120);
     }
     line += "\n";
     const std::lock_guard lock(logMutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-bool THttpServer::WidenBacklog(int backlog)
+std::shared_ptr<const TPages> TRecordsServer::TImpl::Pages()
 {
-    return ::listen(svr_sock_, backlog) == 0;
+    const std::lock_guard lock(pagesMutex);
+    return pages;
 }
 
-int TRecordsServer::Bind(const std::string& address, int port)
+void TRecordsServer::TImpl::RenewPages()
 {
-    const int bound = port == 0 ? http.bind_to_any_port(address) : (http.bind_to_port(address, port) ? port : -1);
-    if (bound >= 0) {
-        http.WidenBacklog(SOMAXCONN);
+    std::vector<TPuzzleRanking> rankings;
+    for (std::int32_t level = 1; level <= 10; ++level) {
+        rankings.push_back({level, rules.Optimum(level), store.Best(level, 10)});
     }
-    return bound;
+    auto renewed = std::make_shared<const TPages>(RenderRankingHtml(rankings), RenderRankingJson(rankings));
+    const std::lock_guard lock(pagesMutex);
+    pages = std::move(renewed);
 }
 
-bool TRecordsServer::Run()
+void TRecordsServer::TImpl::Write()
 {
-    return http.listen_after_bind();
+    // One transaction, and so one sync, for every record that arrived while
+    // the previous one was being written.
+    constexpr std::size_t MaxBatch = 256;
+    for (;;) {
+        std::vector<TJob> batch;
+        {
+            std::unique_lock lock(jobsMutex);
+            jobsReady.wait(lock, [&] { return stopping || !jobs.empty(); });
+            if (jobs.empty()) {
+                return; // stopping, and every record taken has been answered
+            }
+            while (!jobs.empty() && batch.size() < MaxBatch) {
+                batch.push_back(std::move(jobs.front()));
+                jobs.pop_front();
+            }
+        }
+        std::vector<TRecord> records;
+        for (const TJob& job : batch) {
+            records.push_back(job.Record);
+        }
+        std::string failure;
+        try {
+            store.AddAll(records);
+            // The commit went to the file this process holds open; only if
+            // that is still the file at its path will a restart read it.
+            if (store.HasMoved()) {
+                failure = "the record could not be stored: the records file has been moved or removed";
+            } else {
+                RenewPages();
+            }
+        } catch (const std::exception& error) {
+            failure = std::string("the record could not be stored: ") + error.what();
+        }
+        for (const TJob& job : batch) {
+            // A record sent again is kept once and still acknowledged: the
+            // sender's record is on file either way.
+            const int status = failure.empty() ? MHD_HTTP_OK : MHD_HTTP_INTERNAL_SERVER_ERROR;
+            const std::string text = failure.empty() ? std::string("OK") : failure;
+            job.Request->State = TRequest::TState::Answered;
+            Log(job.Connection, *job.Request, status, text);
+            TAnswer answer(text, PlainText);
+            MHD_queue_response(job.Connection, static_cast<unsigned>(status), answer.Response());
+            MHD_resume_connection(job.Connection);
+        }
+    }
+}
+
+void TRecordsServer::TImpl::Watch()
+{
+    std::unique_lock lock(watchMutex);
+    while (!watchStopping) {
+        watchWake.wait_for(lock, std::chrono::milliseconds(200));
+        const auto now = TClock::now();
+        for (auto& [connection, entry] : watched) {
+            if (!entry.Cut && entry.Deadline < now) {
+                shutdown(entry.Fd, SHUT_RDWR);
+                entry.Cut = true;
+            }
+        }
+    }
+}
+
+TRecordsServer::TRecordsServer(std::string siteBase, TRecordStore& records, const TRecordRules& recordRules,
+                               const TServerLimits& limits)
+    : impl(std::make_unique<TImpl>(std::move(siteBase), records, recordRules, limits))
+{
+    impl->ceiling = limits.Connections != 0 ? limits.Connections : CeilingFromFileLimit();
+}
+
+TRecordsServer::~TRecordsServer()
+{
+    Stop();
+}
+
+unsigned TRecordsServer::ConnectionCeiling() const
+{
+    return impl->ceiling;
+}
+
+void TRecordsServer::Start(int listenSocket)
+{
+    impl->RenewPages();
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(listenSocket, reinterpret_cast<sockaddr*>(&address), &length);
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    if (address.ss_family == AF_INET6) {
+        flags |= MHD_USE_IPv6;
+    }
+    // The per-connection memory holds the request header and the answer's
+    // header; the body limit and the header limits are checked against
+    // their own figures above it.
+    const std::size_t connectionMemory = 2 * impl->limits.MaxHeaderBytes + 16 * 1024;
+    impl->daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &TImpl::Access, impl.get(),
+        MHD_OPTION_EXTERNAL_LOGGER, &TImpl::LibraryLog, impl.get(),
+        MHD_OPTION_LISTEN_SOCKET, listenSocket,
+        MHD_OPTION_THREAD_POOL_SIZE, 2u,
+        MHD_OPTION_CONNECTION_LIMIT, impl->ceiling,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, impl->limits.PerAddress,
+        MHD_OPTION_CONNECTION_TIMEOUT, impl->limits.IdleSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,
+        MHD_OPTION_NOTIFY_COMPLETED, &TImpl::Completed, impl.get(),
+        MHD_OPTION_NOTIFY_CONNECTION, &TImpl::Connected, impl.get(),
+        MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<unsigned>(SOMAXCONN),
+        MHD_OPTION_END);
+    if (impl->daemon == nullptr) {
+        throw std::runtime_error("cannot start serving (see the log above)");
+    }
+    impl->writer = std::thread([this] { impl->Write(); });
+    impl->watchdog = std::thread([this] { impl->Watch(); });
 }
 
 void TRecordsServer::Stop()
 {
-    http.stop();
+    if (impl->daemon == nullptr) {
+        return;
+    }
+    {
+        const std::lock_guard lock(impl->jobsMutex);
+        impl->stopping = true;
+    }
+    impl->jobsReady.notify_all();
+    // The writer finishes what it has taken and resumes every connection it
+    // suspended: the library must not be stopped with one still suspended.
+    impl->writer.join();
+    MHD_stop_daemon(impl->daemon);
+    impl->daemon = nullptr;
+    {
+        const std::lock_guard lock(impl->watchMutex);
+        impl->watchStopping = true;
+        for (auto& [connection, entry] : impl->watched) {
+            close(entry.Fd);
+        }
+        impl->watched.clear();
+    }
+    impl->watchWake.notify_all();
+    impl->watchdog.join();
 }

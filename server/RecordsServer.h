@@ -5,9 +5,8 @@
 #include "RecordForm.h"
 #include "RecordStore.h"
 
-#include <httplib.h>
-
-#include <mutex>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,34 +25,41 @@ std::string DefaultDatabasePath();
 // On a mistake or --help, `error` holds the text to show and nothing is returned.
 std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error);
 
-// The library listens with a backlog of 5, which drops connections when a
-// few dozen clients connect at once; Linux lets a listening socket widen its
-// backlog with a second listen().
-class THttpServer : public httplib::Server {
-public:
-    bool WidenBacklog(int backlog);
+// What one client may ask of the server. A request that breaks a limit is
+// answered with the status named and its connection closed.
+struct TServerLimits {
+    // From the first byte of a request to its last (else the connection is
+    // closed); it also bounds the wait for the next request on a connection.
+    std::chrono::milliseconds RequestTime{10000};
+    // A kept-alive connection with nothing arriving is closed after this.
+    unsigned IdleSeconds = 5;
+    std::size_t MaxHeaderBytes = 16 * 1024; // 431
+    std::size_t MaxHeaderLines = 64;        // 431
+    std::size_t MaxBody = 4096;             // 413, whatever the framing
+    unsigned PerAddress = 64;               // more connections are refused
+    // Connections at once; 0 takes as many as the file limit leaves room for.
+    unsigned Connections = 0;
 };
 
 class TRecordsServer {
 public:
-    static constexpr std::size_t MaxBody = 4096;
+    TRecordsServer(std::string siteBase, TRecordStore& records, const TRecordRules& recordRules,
+                   const TServerLimits& limits = {});
+    ~TRecordsServer();
+    TRecordsServer(const TRecordsServer&) = delete;
+    TRecordsServer& operator=(const TRecordsServer&) = delete;
 
-    TRecordsServer(std::string siteBase, TRecordStore& records, const TRecordRules& recordRules);
-
-    // Binds the listening socket; returns the port, or -1 when it cannot.
-    int Bind(const std::string& address, int port);
-    // Serves until Stop; false when serving could not start.
-    bool Run();
+    // Serves on a listening socket, which it takes over, from threads of its
+    // own; raises std::runtime_error when it cannot.
+    void Start(int listenSocket);
+    // Ends serving within moments whatever the clients do. Records being
+    // stored are finished and answered; the rest get no acknowledgement.
     void Stop();
 
-private:
-    void Submit(const httplib::Request& request, httplib::Response& response);
-    std::vector<struct TPuzzleRanking> Rankings();
-    void Log(const httplib::Request& request, const httplib::Response& response);
+    // The most connections served at once.
+    unsigned ConnectionCeiling() const;
 
-    std::string base;
-    TRecordStore& store;
-    const TRecordRules& rules;
-    THttpServer http;
-    std::mutex logMutex;
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl;
 };

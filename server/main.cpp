@@ -1,10 +1,14 @@
 // morvask-records: the records site of the game, an HTTP server over SQLite.
+//
+// It listens on --bind:--port, or on the listening socket a service manager
+// hands over (LISTEN_PID and LISTEN_FDS in the environment, the socket at
+// descriptor 3), which is then used as it is and the two options are ignored.
 
+#include "ListenSocket.h"
 #include "RecordForm.h"
 #include "RecordStore.h"
 #include "RecordsServer.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +36,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        int listening = HandedOverSocket();
         const std::filesystem::path databasePath(options->Database);
         if (databasePath.has_parent_path()) {
             std::filesystem::create_directories(databasePath.parent_path());
@@ -39,36 +44,26 @@ int main(int argc, char** argv)
         TRecordStore store(options->Database);
         const TRecordRules rules(ComputeOptima());
         TRecordsServer server(options->Base, store, rules);
-        const int port = server.Bind(options->Bind, options->Port);
-        if (port < 0) {
-            std::fprintf(stderr, "morvask-records: cannot listen on %s:%d\n", options->Bind.c_str(), options->Port);
-            return 1;
+        if (listening < 0) {
+            listening = OpenListenSocket(options->Bind, options->Port);
         }
-        std::printf("morvask-records listening on http://%s:%d%s (records in %s)\n", options->Bind.c_str(), port,
-                    options->Base.c_str(), options->Database.c_str());
+        server.Start(listening);
+        const TSocketAddress address = LocalAddress(listening);
+        std::printf("morvask-records listening on http://%s:%d%s (records in %s)\n", address.Address.c_str(),
+                    address.Port, options->Base.c_str(), options->Database.c_str());
         std::fflush(stdout);
 
-        bool served = true;
-        std::atomic<bool> finished{false};
-        std::thread listener([&] {
-            served = server.Run();
-            finished = true;
-            // Wakes the main thread when serving ends by itself.
-            kill(getpid(), SIGTERM);
-        });
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        // A stop that comes before the listener has started serving is lost,
-        // so ask until it has ended.
-        while (!finished) {
-            server.Stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        listener.join();
-        if (!served) {
-            std::fputs("morvask-records: serving stopped unexpectedly\n", stderr);
-            return 1;
-        }
+        // Stopping finishes the records being written and closes every
+        // connection; should anything still hang, the process ends anyway
+        // soon after: whatever was acknowledged is on disk already.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+            std::fputs("morvask-records: stopping took too long; ending now\n", stderr);
+            _exit(1);
+        }).detach();
+        server.Stop();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "morvask-records: %s\n", failure.what());
         return 1;

@@ -37,7 +37,7 @@ std::string ReadFirstLine(int fd, int timeoutMs)
 } // namespace
 
 TServerProcess::TServerProcess(const std::string& executable, const std::string& database, const std::string& logPath,
-                               const std::string& base)
+                               const std::string& base, int listenPort, const std::vector<std::string>& wrapper)
 {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
@@ -47,13 +47,18 @@ TServerProcess::TServerProcess(const std::string& executable, const std::string&
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    std::vector<std::string> arguments{executable, "--port", "0", "--bind", "127.0.0.1", "--db", database, "--base", base};
+    std::vector<std::string> arguments = wrapper;
+    for (const std::string& argument : {executable, std::string("--port"), std::to_string(listenPort),
+                                        std::string("--bind"), std::string("127.0.0.1"), std::string("--db"),
+                                        database, std::string("--base"), base}) {
+        arguments.push_back(argument);
+    }
     std::vector<char*> argv;
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, arguments.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
     if (spawned != 0) {

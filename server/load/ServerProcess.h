@@ -4,13 +4,17 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class TServerProcess {
 public:
     // Starts `executable` on `database`, its log appended to `logPath`, and
     // waits until it listens; raises std::runtime_error when it does not.
+    // `port` 0 picks a free one. `wrapper` (say, a program setting limits)
+    // comes before the server on the command line and must exec it.
     TServerProcess(const std::string& executable, const std::string& database, const std::string& logPath,
-                   const std::string& base = "/morvask/");
+                   const std::string& base = "/morvask/", int port = 0,
+                   const std::vector<std::string>& wrapper = {});
     // Stops the server with SIGTERM if it still runs.
     ~TServerProcess();
     TServerProcess(const TServerProcess&) = delete;

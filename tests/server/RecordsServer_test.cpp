@@ -1,6 +1,7 @@
 // The records server run as its own process on a free port, with its SQLite
 // file in a temporary folder, exercised over HTTP.
 
+#include "Hostile.h"
 #include "LoadRun.h"
 #include "ServerProcess.h"
 #include "records/RecordCode.h"
@@ -15,8 +16,14 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +208,10 @@ TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
         {"empty body", "", "malformed"},
         {"name of blanks only", Valid("   ", 3, 57), "1 to 30"},
         {"name of 31 characters", Valid(std::string(31, 'x'), 3, 57), "1 to 30"},
+        {"name of a no-break space", Valid("\xA0", 3, 57), "1 to 30"},
+        {"name of a soft hyphen", Valid("\xAD", 3, 57), "1 to 30"},
+        {"name of blanks, no-break spaces and soft hyphens", Valid(" \xA0\xAD\t\xA0", 3, 57), "1 to 30"},
+        {"31 characters inside no-break spaces", Valid("\xA0" + std::string(31, 'x') + "\xA0", 3, 57), "1 to 30"},
         {"control character inside the name", Valid("Ann\x01Lee", 3, 57), "control"},
         {"level 0", Valid("Ann", 0, 57), "level"},
         {"level 11", Valid("Ann", 11, 57), "level"},
@@ -216,6 +227,8 @@ TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
         {"13 digits", Valid("Ann", 3, 57, "2024031510150"), "real date"},
         {"letters in the stamp", Valid("Ann", 3, 57, "2024031510150x"), "real date"},
         {"more than a day ahead", Valid("Ann", 3, 57, future), "future"},
+        {"the first day of year 1", Valid("Ann", 3, 57, "00010101000000"), "before the year 2000"},
+        {"the last second before 2000", Valid("Ann", 3, 57, "19991231235959"), "before the year 2000"},
         {"code off by one", RecordQuery("Ann", 3, 57, stamp, RecordCode(stamp, 3, 57) + 1), "code"},
         {"code of other steps", RecordQuery("Ann", 3, 58, stamp, RecordCode(stamp, 3, 57)), "code"},
         {"code not a number", RecordQuery("Ann", 3, 57, stamp, 0).replace(
@@ -256,6 +269,10 @@ TEST_F(RecordsSite, RecordsAtTheEdgesOfTheRulesAreAccepted)
         {"Latin-1 name stored as UTF-8", Valid("J\xF6rg \xC5se", 2, 42), 2, QString::fromUtf8("J\xC3\xB6rg \xC3\x85se")},
         {"'&', '=', '+' and '%' in the name", Valid("a&b=c+d%e", 2, 43), 2, "a&b=c+d%e"},
         {"steps equal to the optimum", Valid("Opt", 4, 38), 4, "Opt"},
+        {"no-break spaces and soft hyphens around the name are dropped", Valid("\xA0\xAD" "Cy\xA0 ", 2, 44), 2,
+         "Cy"},
+        {"a soft hyphen inside the name is kept", Valid("Ab\xAD" "cd", 2, 45), 2, QString::fromUtf8("Ab\xC2\xAD" "cd")},
+        {"the first second of 2000", Valid("Y2K", 5, 61, "20000101000000"), 5, "Y2K"},
         {"29 February of a leap year", Valid("Leap", 5, 60, "20240229235959"), 5, "Leap"},
         {"a few hours ahead (another time zone)", Valid("East", 6, 70, StampOf(LocalNow() + std::chrono::hours(20))),
          6, "East"},
@@ -351,6 +368,94 @@ TEST_F(RecordsSite, BodyOverFourKibibytesIsRefusedAsTooLarge)
     EXPECT_EQ(Post(padded + "x").Status, 413);
     EXPECT_EQ(Post(valid + std::string(8192, 'x')).Status, 413);
     EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
+{
+    const std::string body = Valid("Framed", 3, 57);
+    const auto get = [](const std::string& headers) {
+        return "GET /morvask/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n";
+    };
+    const auto post = [](const std::string& headers, const std::string& content) {
+        return "POST /morvask/submit.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\n" + headers + "\r\n" + content;
+    };
+    const auto lines = [](int count) {
+        std::string headers;
+        for (int i = 0; i < count; ++i) {
+            headers += "X-" + std::to_string(i) + ": a\r\n";
+        }
+        return headers;
+    };
+    // The header counted as it is sent: the request line and every line
+    // with its CRLF. Pads `get({})` with one line to exactly `size` bytes.
+    const auto padded = [&](std::size_t size) {
+        const std::size_t bare = get({}).size() - 2; // without the blank line ending the header
+        return get("X-Pad: " + std::string(size - bare - 9, 'p') + "\r\n");
+    };
+    const auto chunked = [](const std::string& content) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", content.size());
+        return std::string(size) + "\r\n" + content + "\r\n0\r\n\r\n";
+    };
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    struct TCase {
+        const char* Label;
+        std::string Request;
+        int Status;
+    };
+    const std::vector<TCase> cases = {
+        {"64 header lines", get(lines(62)), 200},
+        {"65 header lines", get(lines(63)), 431},
+        {"a header of 16 KiB", padded(16384), 200},
+        {"a header of 16 KiB and a byte", padded(16385), 431},
+        {"a header of 40 KiB", padded(40960), 431},
+        {"a chunked record", post("Transfer-Encoding: chunked\r\n", chunked(Valid("Chunked", 3, 57))), 200},
+        {"a chunked body of 4 KiB", post("Transfer-Encoding: chunked\r\n", chunked(std::string(4096, 'x'))), 400},
+        {"a chunked body of 4 KiB and a byte", post("Transfer-Encoding: chunked\r\n", chunked(std::string(4097, 'x'))),
+         413},
+        {"the same Content-Length twice", post(length + length, body), 200},
+        {"two different Content-Lengths", post(length + "Content-Length: 3\r\n", body), 400},
+        {"a Content-Length with a chunked body", post(length + "Transfer-Encoding: chunked\r\n", chunked(body)), 400},
+        {"a Content-Length beyond 64 bits", post("Content-Length: 99999999999999999999999\r\n", body), 413},
+    };
+    for (const auto& c : cases) {
+        const TReply reply = Exchange("127.0.0.1", server->Port(), c.Request, 3000);
+        EXPECT_EQ(reply.Status, c.Status) << c.Label << ": " << reply.Raw.substr(0, 200);
+    }
+    EXPECT_EQ(Rows(), 2) << "the chunked record and the one with a repeated length";
+}
+
+TEST_F(RecordsSite, AnIdleKeptAliveConnectionIsClosedAfterAFewSeconds)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string get = "GET /morvask/records.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+    // Reads the answer, then waits for the close.
+    const auto start = std::chrono::steady_clock::now();
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 15000) != 1) {
+            break;
+        }
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(fd);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 100);
+    EXPECT_GE(seconds, 2.0) << "kept alive only a moment";
+    EXPECT_LE(seconds, 8.0) << "an idle connection was held too long";
 }
 
 TEST_F(RecordsSite, NothingElseIsServed)

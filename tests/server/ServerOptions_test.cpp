@@ -1,21 +1,31 @@
 // Command-line options of the records server, and the request exactly as the
 // game's own HTTP/1.0 client writes it.
 
+#include "Hostile.h"
 #include "LoadRun.h"
 #include "RecordsServer.h"
 #include "ServerProcess.h"
 #include "records/RecordCode.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -128,3 +138,134 @@ TEST(GameRequest, HttpOneZeroPostIsStoredAndTheConnectionClosed)
 }
 
 } // namespace
+
+namespace {
+
+// A port of 127.0.0.1 that was free when asked.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[1024];
+    for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+} // namespace
+
+TEST(SocketActivation, HandedOverSocketIsServedAsItIs)
+{
+    const char* activate = "/usr/bin/systemd-socket-activate";
+    if (access(activate, X_OK) != 0) {
+        GTEST_SKIP() << activate << " is missing (package systemd)";
+    }
+    QTemporaryDir folder;
+    const int port = FreePort();
+    const std::string database = folder.filePath("records.sqlite").toStdString();
+    const std::string log = folder.filePath("server.log").toStdString();
+    // --bind and --port name another address: a server that ignored the
+    // handed-over socket would listen there and leave ours unanswered.
+    std::vector<std::string> arguments{activate, "-l", "127.0.0.1:" + std::to_string(port), MORVASK_RECORDS_SERVER,
+                                       "--db", database, "--bind", "127.0.0.9", "--port", std::to_string(port)};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, activate, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+
+    // The server starts at the first connection, on the socket already listening.
+    const std::string body = RecordQuery("Socket", 4, 40, "20240315101500", RecordCode("20240315101500", 4, 40));
+    const std::string post = "POST /morvask/submit.php HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    TReply stored;
+    while (stored.Status == 0 && std::chrono::steady_clock::now() < until) {
+        stored = Exchange("127.0.0.1", port, post, 4000);
+        if (stored.Status == 0) {
+            usleep(100000); // not listening yet
+        }
+    }
+    EXPECT_EQ(stored.Status, 200) << stored.Raw << ReadFile(QString::fromStdString(log));
+    const TReply page = Exchange("127.0.0.1", port, "GET /morvask/records.json HTTP/1.0\r\n\r\n", 3000);
+    EXPECT_NE(page.Raw.find("\"Socket\""), std::string::npos) << page.Raw;
+
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    int status = -1;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        usleep(10000);
+    }
+    if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(5)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the server did not end on SIGTERM";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = ReadAll(output[0]);
+    close(output[0]);
+    EXPECT_NE(said.find("listening on http://127.0.0.1:" + std::to_string(port) + "/morvask/"), std::string::npos)
+        << said;
+}
+
+TEST(Startup, ADatabaseThatCannotBeWrittenIsReportedBeforeServing)
+{
+    struct TCase {
+        const char* Label;
+        const char* Locked; // what is made immutable: "file" or "folder"
+    };
+    for (const TCase& c : {TCase{"the file", "file"}, TCase{"its folder", "folder"}}) {
+        QTemporaryDir folder;
+        const QString data = folder.filePath("data");
+        QDir().mkpath(data);
+        const std::string database = (data + "/records.sqlite").toStdString();
+        const std::string log = folder.filePath("server.log").toStdString();
+        {
+            TServerProcess first(MORVASK_RECORDS_SERVER, database, log); // creates the file
+        }
+        const std::string locked = std::string(c.Locked) == "file" ? database : data.toStdString();
+        // Root writes through file modes; only the immutable attribute stops it.
+        if (std::system(("chattr +i '" + locked + "' 2>/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << "this file system has no immutable attribute";
+        }
+        bool started = true;
+        try {
+            TServerProcess second(MORVASK_RECORDS_SERVER, database, log);
+        } catch (const std::runtime_error&) {
+            started = false;
+        }
+        std::system(("chattr -i '" + locked + "'").c_str());
+        EXPECT_FALSE(started) << c.Label;
+        const std::string said = ReadFile(QString::fromStdString(log));
+        EXPECT_NE(said.find("morvask-records: "), std::string::npos) << c.Label << ": " << said;
+    }
+}
