@@ -164,7 +164,6 @@ void TForm1::FormCreate()
     map = std::make_unique<TMap>();
     puzzles = std::make_unique<TPuzzles>();
     gameLevel = 1;
-    defaultBrowser = getDefaultBrowser();
     ReadConfigOptionsFromFile();
     Random().Seed(static_cast<std::uint64_t>(Clock().Now().toMSecsSinceEpoch()));
     init();
@@ -270,6 +269,12 @@ void TForm1::btAboutClick()
 
 void TForm1::btInternetClick(QObject*)
 {
+    // Looked up at the first click, not at start-up: nothing the first frame
+    // does not need may delay it.
+    if (!browserLookedUp) {
+        defaultBrowser = getDefaultBrowser();
+        browserLookedUp = true;
+    }
     OpenRecordsPage(this, defaultBrowser);
 }
 

@@ -63,6 +63,7 @@ public:
     std::unique_ptr<TBitmap> backImage;
     TRect paintRect;
     QString defaultBrowser;
+    bool browserLookedUp = false;
 
     // Drag state. grabbedBlock keeps naming the last grabbed block after the
     // release; Dragging() tells whether a drag is actually in progress.

@@ -1,33 +1,35 @@
+// Built with QT_NO_KEYWORDS: GIO's headers use "signals" as a field name.
 #include "platform/Shell.h"
 #include "platform/Replaceable.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
 #include <QUrl>
+#include <memory>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 
 namespace {
 
-// The first line of output of a desktop query tool, or empty when it is missing
-// or says nothing.
-QString AskDesktop(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(3000) || !process.waitForFinished(3000) || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
-}
+template <typename T>
+struct TGObjectDeleter {
+    void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using TGObject = std::unique_ptr<T, TGObjectDeleter<T>>;
+
+struct TGErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using TGError = std::unique_ptr<GError, TGErrorDeleter>;
 
 // The class registration has no counterpart here; the only key the program
-// reads, the icon of the HTML document class, names the browser's program, and
-// that is what the desktop's choice of web browser gives.
+// reads, the icon of the HTML document class, names the browser, and what
+// names the browser on this desktop is the desktop entry that handles http
+// addresses. GIO reads that choice from mimeapps.list in this process, with
+// no helper program started.
 class TDesktopRegistry final : public IRegistry {
 public:
     std::optional<QByteArray> QueryDefaultValue(const QString& key) override
@@ -35,19 +37,15 @@ public:
         if (key.compare(QStringLiteral("htmlfile\\DefaultIcon"), Qt::CaseInsensitive) != 0) {
             return std::nullopt;
         }
-        QString entry = AskDesktop(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
-        if (entry.isEmpty()) {
-            entry = AskDesktop(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
-        }
-        if (entry.isEmpty()) {
+        const TGObject<GAppInfo> handler(g_app_info_get_default_for_uri_scheme("http"));
+        if (!handler || !G_IS_DESKTOP_APP_INFO(handler.get())) {
             return std::nullopt;
         }
-        const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry);
-        const QString program = file.isEmpty() ? QString() : DesktopEntryProgram(file);
-        if (program.isEmpty()) {
+        const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(handler.get()));
+        if (file == nullptr || *file == '\0') {
             return std::nullopt;
         }
-        return program.toLocal8Bit() + ",0";
+        return QByteArray(file) + ",0";
     }
 };
 
@@ -56,19 +54,51 @@ public:
     int Open(QWidget* /*parent*/, const QString& file, const QString& parameters) override
     {
         const QFileInfo info(file);
+        if (info.isAbsolute() && file.endsWith(QLatin1String(".desktop"))) {
+            return LaunchEntry(file, parameters);
+        }
         if (info.isFile() && info.isExecutable()) {
             return QProcess::startDetached(file, QProcess::splitCommand(parameters)) ? ShellOpened : ShellFileNotFound;
         }
-        QUrl url;
+        QByteArray uri;
         if (info.isAbsolute()) {
             if (!info.exists()) {
                 return ShellFileNotFound;
             }
-            url = QUrl::fromLocalFile(file);
+            uri = QUrl::fromLocalFile(file).toEncoded();
         } else {
-            url = QUrl(file);
+            uri = file.toUtf8();
+            // A bare word is neither a program found here nor an address;
+            // handing it on would only open a search for it.
+            if (g_uri_peek_scheme(uri.constData()) == nullptr) {
+                return ShellFileNotFound;
+            }
         }
-        return url.isValid() && QDesktopServices::openUrl(url) ? ShellOpened : ShellNoAssociation;
+        const TGObject<GAppLaunchContext> context(g_app_launch_context_new());
+        GError* error = nullptr;
+        const bool launched = g_app_info_launch_default_for_uri(uri.constData(), context.get(), &error);
+        const TGError failure(error);
+        return launched ? ShellOpened : ShellNoAssociation;
+    }
+
+private:
+    // The desktop's own launcher: field codes, env, Flatpak and snap wrappers
+    // and D-Bus activation are handled as the desktop handles them.
+    static int LaunchEntry(const QString& entryFile, const QString& address)
+    {
+        const QByteArray path = QFile::encodeName(entryFile);
+        const TGObject<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(path.constData()));
+        if (!entry) {
+            return ShellFileNotFound;
+        }
+        const QByteArray uri = address.toUtf8();
+        GList uris{const_cast<char*>(uri.constData()), nullptr, nullptr};
+        const TGObject<GAppLaunchContext> context(g_app_launch_context_new());
+        GError* error = nullptr;
+        const bool launched =
+            g_app_info_launch_uris(G_APP_INFO(entry.get()), address.isEmpty() ? nullptr : &uris, context.get(), &error);
+        const TGError failure(error);
+        return launched ? ShellOpened : ShellFileNotFound;
     }
 };
 
@@ -97,34 +127,4 @@ IShell& Shell()
 IShell* SetShell(IShell* shell)
 {
     return shellService.Set(shell);
-}
-
-QString DesktopEntryProgram(const QString& desktopFile)
-{
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'[')) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry || !line.startsWith(QLatin1String("Exec"))) {
-            continue;
-        }
-        const QString key = line.section(u'=', 0, 0).trimmed();
-        if (key != QLatin1String("Exec")) {
-            continue;
-        }
-        QString program = QProcess::splitCommand(line.section(u'=', 1)).value(0);
-        if (program.isEmpty() || QFileInfo(program).isAbsolute()) {
-            return program;
-        }
-        const QString found = QStandardPaths::findExecutable(program);
-        return found.isEmpty() ? program : found;
-    }
-    return {};
 }
