@@ -1,6 +1,7 @@
 #include "game/main.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "settings/OptionsFile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvask");
+    ChooseOptionsFile(QApplication::arguments());
     if (const auto icon = TResources::Load("MAINICON")) {
         QPixmap picture;
         if (picture.loadFromData(*icon)) {
