@@ -7,6 +7,7 @@
 #include "settings/Config.h"
 #include "settings/OptionsFile.h"
 #include "platform/Clock.h"
+#include "platform/Colours.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 
@@ -81,10 +82,9 @@ void TForm1::BuildControls()
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     setFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    // The board is drawn on this green whatever the desktop's scheme, so the
+    // window's own text is set to read on it.
+    SetFixedColours(*this, QColor::fromRgb(BackgroundColor));
 
     // The layout was drawn on a wider window; Memo1 and Button1 sit right of
     // the part that is shown.
@@ -133,9 +133,8 @@ void TForm1::BuildControls()
         PaintBox1MouseUp(button, held, x, y);
     };
 
+    // The status bar shares the window's fixed colours.
     StatusBar1 = new TStatusBar(this);
-    QPalette plain = QApplication::palette();
-    StatusBar1->setPalette(plain);
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setGeometry(0, height() - TStatusBar::Height, width(), TStatusBar::Height);
     StatusBar1->SetPanelText(0, "Level: 1");
