@@ -3,6 +3,7 @@
 #include "about/FrameAnimation.h"
 #include "about/ScrollText.h"
 #include "platform/Colours.h"
+#include "platform/Placement.h"
 #include "platform/Resources.h"
 
 #include <QFontDatabase>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -111,9 +111,10 @@ TAboutBox::TAboutBox(QWidget* parent, std::function<void()> visitWebSiteHandler)
 
     btOK->setFocus();
 
-    // Centred on the desktop, not on the window that opened it.
+    // Centred on the desktop, not on the window that opened it, with its
+    // title bar on the work area even where the box is taller than that.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->geometry()));
+        move(PlaceOnWorkArea(screen->availableGeometry(), size()));
     }
 
     FormCreate();

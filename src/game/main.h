@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScreen;
 class QToolButton;
 
 class TForm1 : public QWidget, public IGameInfo {
@@ -143,6 +144,7 @@ private:
     void PlaySound(const QByteArray& wav);
     void ShowMoves();
     void FitOuterSize();
+    void PlaceOnScreen(const QScreen* screen, const QSize& frame);
 
     TDragContext dragContext;
     bool dragging = false;
