@@ -14,7 +14,9 @@ int main(int argc, char** argv)
     ChooseOptionsFile(QApplication::arguments());
     if (const auto icon = TResources::Load("MAINICON")) {
         QPixmap picture;
-        if (picture.loadFromData(*icon)) {
+        // Named, so that only the one image plugin is loaded, not every one
+        // that might read it.
+        if (picture.loadFromData(*icon, "ICO")) {
             QApplication::setWindowIcon(QIcon(picture));
         }
     }

@@ -6,24 +6,110 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <dlfcn.h>
 #include <memory>
+#include <optional>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 namespace {
 
-template <typename T>
-struct TGObjectDeleter {
-    void operator()(T* object) const { g_object_unref(object); }
+// GIO is loaded at the first look-up or launch rather than linked: it brings
+// half a dozen libraries whose loading and set-up would otherwise delay the
+// first frame of every start for a click that may never come.
+struct TGio {
+    decltype(&g_app_info_get_default_for_uri_scheme) appInfoGetDefaultForUriScheme = nullptr;
+    decltype(&g_app_info_launch_uris) appInfoLaunchUris = nullptr;
+    decltype(&g_app_info_launch_default_for_uri) appInfoLaunchDefaultForUri = nullptr;
+    decltype(&g_app_launch_context_new) appLaunchContextNew = nullptr;
+    decltype(&g_desktop_app_info_get_type) desktopAppInfoGetType = nullptr;
+    decltype(&g_desktop_app_info_get_filename) desktopAppInfoGetFilename = nullptr;
+    decltype(&g_desktop_app_info_new_from_filename) desktopAppInfoNewFromFilename = nullptr;
+    decltype(&g_type_check_instance_is_a) typeCheckInstanceIsA = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
 };
-template <typename T>
-using TGObject = std::unique_ptr<T, TGObjectDeleter<T>>;
 
-struct TGErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
+template <typename TFunction>
+bool Resolve(void* library, const char* name, TFunction& function)
+{
+    function = reinterpret_cast<TFunction>(dlsym(library, name));
+    return function != nullptr;
+}
+
+std::optional<TGio> LoadGio()
+{
+    // Kept loaded for the rest of the run: GIO cannot be unloaded safely.
+    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    TGio gio;
+    const bool complete = Resolve(library, "g_app_info_get_default_for_uri_scheme", gio.appInfoGetDefaultForUriScheme)
+                          && Resolve(library, "g_app_info_launch_uris", gio.appInfoLaunchUris)
+                          && Resolve(library, "g_app_info_launch_default_for_uri", gio.appInfoLaunchDefaultForUri)
+                          && Resolve(library, "g_app_launch_context_new", gio.appLaunchContextNew)
+                          && Resolve(library, "g_desktop_app_info_get_type", gio.desktopAppInfoGetType)
+                          && Resolve(library, "g_desktop_app_info_get_filename", gio.desktopAppInfoGetFilename)
+                          && Resolve(library, "g_desktop_app_info_new_from_filename", gio.desktopAppInfoNewFromFilename)
+                          && Resolve(library, "g_type_check_instance_is_a", gio.typeCheckInstanceIsA)
+                          && Resolve(library, "g_object_unref", gio.objectUnref)
+                          && Resolve(library, "g_error_free", gio.errorFree);
+    if (!complete) {
+        return std::nullopt;
+    }
+    return gio;
+}
+
+// The desktop library, or nullptr where it cannot be loaded.
+const TGio* Gio()
+{
+    static const std::optional<TGio> gio = LoadGio();
+    return gio ? &*gio : nullptr;
+}
+
+// Owns one reference to a GObject.
+template <typename T>
+class TGObject {
+public:
+    TGObject(const TGio& gio, T* object) : library(gio), owned(object) {}
+    ~TGObject()
+    {
+        if (owned != nullptr) {
+            library.objectUnref(owned);
+        }
+    }
+    TGObject(const TGObject&) = delete;
+    TGObject& operator=(const TGObject&) = delete;
+
+    T* get() const { return owned; }
+    explicit operator bool() const { return owned != nullptr; }
+
+private:
+    const TGio& library;
+    T* owned;
 };
-using TGError = std::unique_ptr<GError, TGErrorDeleter>;
+
+// Frees the error a GIO call may leave.
+class TGError {
+public:
+    explicit TGError(const TGio& gio) : library(gio) {}
+    ~TGError()
+    {
+        if (error != nullptr) {
+            library.errorFree(error);
+        }
+    }
+    TGError(const TGError&) = delete;
+    TGError& operator=(const TGError&) = delete;
+
+    GError** Out() { return &error; }
+
+private:
+    const TGio& library;
+    GError* error = nullptr;
+};
 
 // The class registration has no counterpart here; the only key the program
 // reads, the icon of the HTML document class, names the browser, and what
@@ -37,11 +123,17 @@ public:
         if (key.compare(QStringLiteral("htmlfile\\DefaultIcon"), Qt::CaseInsensitive) != 0) {
             return std::nullopt;
         }
-        const TGObject<GAppInfo> handler(g_app_info_get_default_for_uri_scheme("http"));
-        if (!handler || !G_IS_DESKTOP_APP_INFO(handler.get())) {
+        const TGio* gio = Gio();
+        if (gio == nullptr) {
             return std::nullopt;
         }
-        const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(handler.get()));
+        const TGObject<GAppInfo> handler(*gio, gio->appInfoGetDefaultForUriScheme("http"));
+        if (!handler
+            || gio->typeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(handler.get()), gio->desktopAppInfoGetType())
+                   == 0) {
+            return std::nullopt;
+        }
+        const char* file = gio->desktopAppInfoGetFilename(reinterpret_cast<GDesktopAppInfo*>(handler.get()));
         if (file == nullptr || *file == '\0') {
             return std::nullopt;
         }
@@ -70,14 +162,17 @@ public:
             uri = file.toUtf8();
             // A bare word is neither a program found here nor an address;
             // handing it on would only open a search for it.
-            if (g_uri_peek_scheme(uri.constData()) == nullptr) {
+            if (!QUrl(file, QUrl::StrictMode).isValid() || QUrl(file).scheme().isEmpty()) {
                 return ShellFileNotFound;
             }
         }
-        const TGObject<GAppLaunchContext> context(g_app_launch_context_new());
-        GError* error = nullptr;
-        const bool launched = g_app_info_launch_default_for_uri(uri.constData(), context.get(), &error);
-        const TGError failure(error);
+        const TGio* gio = Gio();
+        if (gio == nullptr) {
+            return ShellNoAssociation;
+        }
+        const TGObject<GAppLaunchContext> context(*gio, gio->appLaunchContextNew());
+        TGError error(*gio);
+        const bool launched = gio->appInfoLaunchDefaultForUri(uri.constData(), context.get(), error.Out()) != 0;
         return launched ? ShellOpened : ShellNoAssociation;
     }
 
@@ -86,18 +181,22 @@ private:
     // and D-Bus activation are handled as the desktop handles them.
     static int LaunchEntry(const QString& entryFile, const QString& address)
     {
+        const TGio* gio = Gio();
+        if (gio == nullptr) {
+            return ShellFileNotFound;
+        }
         const QByteArray path = QFile::encodeName(entryFile);
-        const TGObject<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(path.constData()));
+        const TGObject<GDesktopAppInfo> entry(*gio, gio->desktopAppInfoNewFromFilename(path.constData()));
         if (!entry) {
             return ShellFileNotFound;
         }
-        const QByteArray uri = address.toUtf8();
-        GList uris{const_cast<char*>(uri.constData()), nullptr, nullptr};
-        const TGObject<GAppLaunchContext> context(g_app_launch_context_new());
-        GError* error = nullptr;
-        const bool launched =
-            g_app_info_launch_uris(G_APP_INFO(entry.get()), address.isEmpty() ? nullptr : &uris, context.get(), &error);
-        const TGError failure(error);
+        QByteArray uri = address.toUtf8();
+        GList uris{uri.data(), nullptr, nullptr};
+        const TGObject<GAppLaunchContext> context(*gio, gio->appLaunchContextNew());
+        TGError error(*gio);
+        const bool launched = gio->appInfoLaunchUris(reinterpret_cast<GAppInfo*>(entry.get()),
+                                                     address.isEmpty() ? nullptr : &uris, context.get(), error.Out())
+                              != 0;
         return launched ? ShellOpened : ShellFileNotFound;
     }
 };
