@@ -17,8 +17,15 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
+#include <memory>
 
 namespace {
+
+QPalette LightPalette()
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    return fusion->standardPalette();
+}
 
 QPalette DarkPalette()
 {
@@ -153,7 +160,7 @@ protected:
 TEST_F(ColoursTest, EveryWindowReadsUnderALightAndADarkPalette)
 {
     const std::pair<std::string, QPalette> schemes[] = {
-        {"light", QStyleFactory::create("Fusion")->standardPalette()},
+        {"light", LightPalette()},
         {"dark", DarkPalette()},
     };
     for (const auto& [name, palette] : schemes) {
@@ -173,7 +180,7 @@ TEST_F(ColoursTest, EveryWindowReadsUnderALightAndADarkPalette)
 
 TEST_F(ColoursTest, TheMainWindowStaysReadableWhenTheDesktopTurnsDark)
 {
-    TScheme light(QStyleFactory::create("Fusion")->standardPalette());
+    TScheme light(LightPalette());
     TForm1 form;
     form.show();
     QApplication::processEvents();
