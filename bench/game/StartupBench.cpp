@@ -158,5 +158,9 @@ int main(int argc, char** argv)
     }
     std::printf("ratio game / bare window over %d alternating runs: time %.2fx, resident size %.2fx\n", runs,
                 Median(times[0]) / Median(times[1]), Median(sizes[0]) / Median(sizes[1]));
+    // On a busy machine the medians wander with the load; the fastest runs
+    // are the ones least disturbed.
+    std::printf("ratio of the fastest runs: time %.2fx\n",
+                *std::min_element(times[0].begin(), times[0].end()) / *std::min_element(times[1].begin(), times[1].end()));
     return 0;
 }

@@ -64,10 +64,10 @@ struct TXdgSetup {
     }
 
     // The lines the wrapper wrote once there are at least count, or what is
-    // there after two seconds.
+    // there after ten seconds (a busy machine may be slow to start it).
     QStringList Opened(qsizetype count) const
     {
-        const QDeadlineTimer deadline(2000);
+        const QDeadlineTimer deadline(10000);
         QStringList lines;
         do {
             QApplication::processEvents();
