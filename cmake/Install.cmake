@@ -12,6 +12,33 @@ foreach(program morvask morvask-records)
 endforeach()
 
 install(FILES data/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The records site for each user: a systemd user socket on 127.0.0.1:8080 that
+# starts morvask-records at the first connection. The socket is enabled for
+# every user by its link in sockets.target.wants, as the package installs it.
+# The service names the server by its installed path, which is known only at
+# install time (cmake --install --prefix, DESTDIR for the package).
+# Port and directory come from the records address the game is built with.
+set(MORVASK_USER_UNIT_DIR lib/systemd/user)
+set(RECORDS_SITE ${MORVASK_RECORDS_SITE_BASE})
+set(RECORDS_PORT 80)
+if(MORVASK_RECORDS_SITE_BASE MATCHES "^http://[^/]*:([0-9]+)/")
+  set(RECORDS_PORT ${CMAKE_MATCH_1})
+endif()
+string(REGEX REPLACE "^http://[^/]*(/.*)$" "\\1" RECORDS_BASE "${MORVASK_RECORDS_SITE_BASE}")
+set(BINDIR "@BINDIR@")
+configure_file(data/morvask-records.socket.in ${PROJECT_BINARY_DIR}/units/morvask-records.socket @ONLY)
+configure_file(data/morvask-records.service.in ${PROJECT_BINARY_DIR}/units/morvask-records.service.in @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/units/morvask-records.socket DESTINATION ${MORVASK_USER_UNIT_DIR})
+install(CODE "
+  set(unit_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVASK_USER_UNIT_DIR}\")
+  file(READ \"${PROJECT_BINARY_DIR}/units/morvask-records.service.in\" unit)
+  string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" unit \"\${unit}\")
+  message(STATUS \"Installing: \${unit_dir}/morvask-records.service\")
+  file(WRITE \"\${unit_dir}/morvask-records.service\" \"\${unit}\")
+  file(MAKE_DIRECTORY \"\${unit_dir}/sockets.target.wants\")
+  file(CREATE_LINK ../morvask-records.socket \"\${unit_dir}/sockets.target.wants/morvask-records.socket\" SYMBOLIC)
+")
 install(FILES data/${MORVASK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The generator writes the icon as morvask.png/svg per size; installed under the
@@ -38,6 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Fonts are not found by shlibdeps: the game looks for these at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2")
+# GIO is loaded when the browser is first needed, so shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, libglib2.0-0")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -2,6 +2,8 @@
 
 #include "about/FrameAnimation.h"
 #include "about/ScrollText.h"
+#include "platform/Colours.h"
+#include "platform/Placement.h"
 #include "platform/Resources.h"
 
 #include <QFontDatabase>
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -64,10 +65,7 @@ TAboutBox::TAboutBox(QWidget* parent, std::function<void()> visitWebSiteHandler)
     setWindowTitle(QStringLiteral("About Me"));
     setFixedSize(251, 379);
     setFont(QFont(dialogFontFamily, 8));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, skyBlue);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    SetFixedColours(*this, skyBlue);
 
     // Created first so that it comes first in the tab order.
     btOK = new QPushButton(QStringLiteral("OK"), this);
@@ -89,6 +87,12 @@ TAboutBox::TAboutBox(QWidget* parent, std::function<void()> visitWebSiteHandler)
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setGeometry(25, 112, 201, 22);
+    // A flat button shows the box's blue behind its text, and a light face
+    // when the pointer is over it; its text reads on both.
+    QPalette linkColours = SpeedButton1->palette();
+    linkColours.setColor(QPalette::Button, skyBlue.lighter(115));
+    linkColours.setColor(QPalette::ButtonText, ReadableOn(Qt::black, skyBlue));
+    SpeedButton1->setPalette(linkColours);
     connect(SpeedButton1, &QToolButton::clicked, this, &TAboutBox::SpeedButton1Click);
 
     FrameAnimation1 = new TFrameAnimation(this);
@@ -99,10 +103,7 @@ TAboutBox::TAboutBox(QWidget* parent, std::function<void()> visitWebSiteHandler)
     Panel1->setGeometry(9, 288, 233, 41);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(1);
-    QPalette panelColours = Panel1->palette();
-    panelColours.setColor(QPalette::Window, moneyGreen);
-    Panel1->setPalette(panelColours);
-    Panel1->setAutoFillBackground(true);
+    SetFixedColours(*Panel1, moneyGreen);
 
     Label1 = MakeLabel(Panel1, QStringLiteral("Rule of the Game: Put the 2x2 block into the shaded area to win."),
                        {8, 8, 212, 26}, 8, true);
@@ -110,9 +111,10 @@ TAboutBox::TAboutBox(QWidget* parent, std::function<void()> visitWebSiteHandler)
 
     btOK->setFocus();
 
-    // Centred on the desktop, not on the window that opened it.
+    // Centred on the desktop, not on the window that opened it, with its
+    // title bar on the work area even where the box is taller than that.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->geometry()));
+        move(PlaceOnWorkArea(screen->availableGeometry(), size()));
     }
 
     FormCreate();

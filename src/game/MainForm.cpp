@@ -7,6 +7,8 @@
 #include "settings/Config.h"
 #include "settings/OptionsFile.h"
 #include "platform/Clock.h"
+#include "platform/Colours.h"
+#include "platform/Placement.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 
@@ -24,6 +26,9 @@ namespace {
 
 constexpr std::int32_t PaintBoxWidth = 440;
 constexpr std::int32_t PaintBoxHeight = 465;
+// Where the board area sits when the window is no larger than it needs.
+constexpr std::int32_t BoardLeft = 8;
+constexpr std::int32_t BoardTop = 24;
 
 // "MS Sans Serif" and "Courier New" do not exist here; name the nearest
 // fonts that do once, and let every control keep asking for the old names.
@@ -98,10 +103,9 @@ void TForm1::BuildControls()
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     setFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    // The board is drawn on this green whatever the desktop's scheme, so the
+    // window's own text is set to read on it.
+    SetFixedColours(*this, QColor::fromRgb(BackgroundColor));
 
     // The layout was drawn on a wider window; Memo1 and Button1 sit right of
     // the part that is shown.
@@ -151,9 +155,8 @@ void TForm1::BuildControls()
         PaintBox1MouseUp(button, held, x, y);
     };
 
+    // The status bar shares the window's fixed colours.
     StatusBar1 = new TStatusBar(this);
-    QPalette plain = QApplication::palette();
-    StatusBar1->setPalette(plain);
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setGeometry(0, height() - TStatusBar::Height, width(), TStatusBar::Height);
     StatusBar1->SetPanelText(0, "Level: 1");
@@ -161,6 +164,15 @@ void TForm1::BuildControls()
     Button1 = new QPushButton("Button1", this);
     Button1->setGeometry(584, 304, 75, 25);
     Button1->setVisible(false);
+
+    // However small the window is made, the whole board area with the
+    // toolbar above it and the status bar below it stays in view.
+    QRect needed(BoardLeft, BoardTop, PaintBoxWidth, PaintBoxHeight);
+    const QWidget* toolbar[] = {Label1, ComboBox1, btReset, btConfig, btAbout, btInternet};
+    for (const QWidget* control : toolbar) {
+        needed |= control->geometry();
+    }
+    setMinimumSize(needed.right() + 1, needed.bottom() + 1 + TStatusBar::Height);
 
     // Memo1 first, so the hidden box holds the keyboard focus at start-up;
     // the puzzle list comes next.
@@ -170,19 +182,16 @@ void TForm1::BuildControls()
 
 void TForm1::FormCreate()
 {
-    resize(StartWidth, StartHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.x() + (desktop.width() - StartWidth) / 2, desktop.y() + (desktop.height() - StartHeight) / 2);
-    }
+    // The frame is not known before the window is shown: place the window
+    // as if it had none, and again once it is known.
+    PlaceOnScreen(QGuiApplication::primaryScreen(), QSize(0, 0));
     Memo1->move(-1000, -1000);
     backImage = std::make_unique<TBitmap>(PaintBox1->width(), PaintBox1->height());
-    PaintBox1->move(8, 24);
+    PaintBox1->move(BoardLeft, BoardTop);
     paintRect = {0, 0, PaintBox1->width(), PaintBox1->height()};
     map = std::make_unique<TMap>();
     puzzles = std::make_unique<TPuzzles>();
     gameLevel = 1;
-    defaultBrowser = getDefaultBrowser();
     ReadConfigOptionsFromFile();
     Random().Seed(static_cast<std::uint64_t>(Clock().Now().toMSecsSinceEpoch()));
     init();
@@ -290,6 +299,12 @@ void TForm1::btAboutClick()
 
 void TForm1::btInternetClick(QObject*)
 {
+    // Looked up at the first click, not at start-up: nothing the first frame
+    // does not need may delay it.
+    if (!browserLookedUp) {
+        defaultBrowser = getDefaultBrowser();
+        browserLookedUp = true;
+    }
     OpenRecordsPage(this, defaultBrowser);
 }
 
@@ -342,9 +357,23 @@ void TForm1::FitOuterSize()
         return;
     }
     outerSizeFitted = true;
-    resize(StartWidth - frame.width(), StartHeight - frame.height());
-    if (const QScreen* screen = this->screen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.x() + (desktop.width() - StartWidth) / 2, desktop.y() + (desktop.height() - StartHeight) / 2);
+    PlaceOnScreen(screen(), frame);
+}
+
+void TForm1::PlaceOnScreen(const QScreen* screen, const QSize& frame)
+{
+    // The start-up size counts the frame; on a work area too small for it
+    // (a small screen at a large scale) the window takes what there is, but
+    // no less than its minimum.
+    QSize outer(StartWidth, StartHeight);
+    QRect workArea;
+    if (screen != nullptr) {
+        workArea = screen->availableGeometry();
+        outer = outer.boundedTo(workArea.size());
+    }
+    const QSize client = (outer - frame).expandedTo(minimumSize());
+    resize(client);
+    if (screen != nullptr) {
+        move(PlaceOnWorkArea(workArea, client + frame));
     }
 }

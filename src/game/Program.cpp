@@ -2,6 +2,7 @@
 #include "game/main.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "settings/OptionsFile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,9 +13,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Morvask");
+    ChooseOptionsFile(QApplication::arguments());
     if (const auto icon = TResources::Load("MAINICON")) {
         QPixmap picture;
-        if (picture.loadFromData(*icon)) {
+        // Named, so that only the one image plugin is loaded, not every one
+        // that might read it.
+        if (picture.loadFromData(*icon, "ICO")) {
             QApplication::setWindowIcon(QIcon(picture));
         }
     }

@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScreen;
 class QToolButton;
 
 class TForm1 : public QWidget, public IGameInfo {
@@ -63,6 +64,7 @@ public:
     std::unique_ptr<TBitmap> backImage;
     TRect paintRect;
     QString defaultBrowser;
+    bool browserLookedUp = false;
 
     // Drag state. grabbedBlock keeps naming the last grabbed block after the
     // release; Dragging() tells whether a drag is actually in progress.
@@ -142,6 +144,7 @@ private:
     void PlaySound(const QByteArray& wav);
     void ShowMoves();
     void FitOuterSize();
+    void PlaceOnScreen(const QScreen* screen, const QSize& frame);
 
     TDragContext dragContext;
     bool dragging = false;

@@ -19,9 +19,11 @@ public:
 class IShell {
 public:
     virtual ~IShell() = default;
-    // Opens file: a program is started with parameters as its command line, a
-    // document or address goes to the desktop's handler. More than 32 means it
-    // worked; 32 or less is the reason it did not.
+    // Opens file: a desktop entry (*.desktop) is launched as the desktop
+    // launches it, with parameters as the one address it opens; a program is
+    // started with parameters as its command line; a document or address
+    // goes to the desktop's handler. More than 32 means it worked; 32 or less
+    // is the reason it did not.
     virtual int Open(QWidget* parent, const QString& file, const QString& parameters) = 0;
 };
 
@@ -30,11 +32,9 @@ inline constexpr int ShellFileNotFound = 2;
 inline constexpr int ShellNoAssociation = 31;
 inline constexpr int ShellOpened = 42;
 
+// The desktop's registry answers "htmlfile\DefaultIcon" with the desktop entry
+// of the user's web browser, as "/path/to/entry.desktop,0".
 IRegistry& Registry();
 IRegistry* SetRegistry(IRegistry* registry);
 IShell& Shell();
 IShell* SetShell(IShell* shell);
-
-// The program an application's .desktop entry starts: the first word of its
-// Exec line, as a full path when it can be found on PATH. Empty without one.
-QString DesktopEntryProgram(const QString& desktopFile);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "records/RecordsSite.h"
 
@@ -30,5 +31,11 @@ void OpenRecordsPage(QWidget* parent, const QString& defaultBrowser)
     if (!defaultBrowser.isEmpty() && Shell().Open(parent, defaultBrowser, address) > 32) {
         return;
     }
-    Shell().Open(parent, address, QString());
+    if (Shell().Open(parent, address, QString()) <= 32) {
+        // Nothing here opens web pages: the address is all the player can
+        // take to a browser elsewhere.
+        Messages().ShowMessage(parent,
+                               QStringLiteral("No web browser could open the records page. Its address is:\n\n%1")
+                                   .arg(address));
+    }
 }

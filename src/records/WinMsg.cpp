@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "platform/Clock.h"
+#include "platform/Colours.h"
 #include "platform/Messages.h"
 #include "records/RecordCode.h"
 #include "records/RecordsSite.h"
@@ -31,10 +32,7 @@ QFrame* MakePanel(QWidget* parent, const QString& caption, const QRect& geometry
     panel->setGeometry(geometry);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
-    panel->setAutoFillBackground(true);
+    SetFixedColours(*panel, colour);
     // The caption the panel was given stays, hidden behind its button.
     auto* label = new QLabel(caption, panel);
     label->setGeometry(0, 0, geometry.width(), geometry.height());
@@ -97,8 +95,9 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
     waitFont.setPixelSize(12);
     waitFont.setBold(false);
     lbWaitMessage->setFont(waitFont);
+    // Navy on a light dialog; a lighter blue where the desktop's dialogs are dark.
     QPalette waitPalette = lbWaitMessage->palette();
-    waitPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    waitPalette.setColor(QPalette::WindowText, ReadableOn(QColor(0, 0, 128), palette().color(QPalette::Window)));
     lbWaitMessage->setPalette(waitPalette);
     lbWaitMessage->hide();
 

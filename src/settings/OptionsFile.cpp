@@ -2,10 +2,14 @@
 
 #include "platform/FileIO.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QtEndian>
 #include <array>
 
 namespace {
+
+QString optionsFilePath = QString::fromLatin1(optionsFileName);
 
 using TOptionsRecord = std::array<std::byte, 8>;
 
@@ -42,9 +46,28 @@ bool Finish(TRecordFile& file, int code, QWidget* errorParent)
 
 } // namespace
 
+void ChooseOptionsFile(const QStringList& arguments)
+{
+    if (!arguments.mid(1).contains(QLatin1String(userConfigOption))) {
+        optionsFilePath = QString::fromLatin1(optionsFileName);
+        return;
+    }
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/morvask");
+    // A folder that cannot be made shows up as the file's own error when the
+    // options are first read.
+    QDir().mkpath(folder);
+    optionsFilePath = folder + u'/' + QString::fromLatin1(optionsFileName);
+}
+
+QString OptionsFilePath()
+{
+    return optionsFilePath;
+}
+
 bool ReadConfigOptionsFromFile(TOptions& options, QWidget* errorParent)
 {
-    TRecordFile file(QString::fromLatin1(optionsFileName));
+    TRecordFile file(optionsFilePath);
     int code = file.Reset();
     if (code == ioOk) {
         TOptionsRecord record{};
@@ -70,7 +93,7 @@ bool ReadConfigOptionsFromFile(TOptions& options, QWidget* errorParent)
 
 bool WriteConfigOptionsToFile(const TOptions& options, QWidget* errorParent)
 {
-    TRecordFile file(QString::fromLatin1(optionsFileName));
+    TRecordFile file(optionsFilePath);
     int code = file.Rewrite();
     if (code == ioOk) {
         code = file.Write(Encode(options));

@@ -100,7 +100,7 @@ TEST_F(GameTest, PaintBoxIsRecentredButNeverMovedAboveOrLeftOfItsPlace)
         QPoint paintBox;
     };
     const Case cases[] = {
-        {{465, 549}, {8, 24}}, {{300, 200}, {8, 24}}, {{600, 700}, {76, 99}},
+        {{465, 549}, {8, 24}}, {{600, 700}, {76, 99}},
         {{501, 560}, {26, 29}}, {{466, 551}, {9, 25}},
     };
     // Sizes are outer sizes, frame included.

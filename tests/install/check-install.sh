@@ -22,7 +22,45 @@ expect share/metainfo/net.morvask.Morvask.metainfo.xml
 for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
   expect share/icons/hicolor/$size/apps/net.morvask.Morvask.png
 done
+expect lib/systemd/user/morvask-records.socket
+expect lib/systemd/user/morvask-records.service
+expect lib/systemd/user/sockets.target.wants/morvask-records.socket
 [ -x "$prefix/bin/morvask" ] || { echo "bin/morvask is not executable"; fail=1; }
+
+# The desktop entry keeps the options in the user's configuration folder.
+if ! grep -qx 'Exec=morvask --user-config' "$prefix/share/applications/net.morvask.Morvask.desktop"; then
+  echo "the desktop entry does not start the game with --user-config"
+  fail=1
+fi
+
+# The records site: the socket on the port of the game's records address,
+# enabled for every user, and a service that starts the installed server.
+units="$prefix/lib/systemd/user"
+site=$(sed -n 's/^MORVASK_RECORDS_SITE_BASE:[A-Z]*=//p' "$build/CMakeCache.txt")
+port=$(printf '%s\n' "$site" | sed -n 's#^http://[^/]*:\([0-9]*\)/.*#\1#p')
+if ! grep -qx "ListenStream=127.0.0.1:${port:-80}" "$units/morvask-records.socket"; then
+  echo "the records socket does not listen on 127.0.0.1:${port:-80} alone, the port of $site"
+  fail=1
+fi
+if [ "$(readlink "$units/sockets.target.wants/morvask-records.socket")" != ../morvask-records.socket ]; then
+  echo "the records socket is not enabled by sockets.target.wants"
+  fail=1
+fi
+if ! grep -q "^ExecStart=$prefix/bin/morvask-records " "$units/morvask-records.service"; then
+  echo "the records service does not start $prefix/bin/morvask-records:"
+  grep ExecStart "$units/morvask-records.service"
+  fail=1
+fi
+if command -v systemd-analyze >/dev/null 2>&1; then
+  runtime=$(mktemp -d)
+  chmod 0700 "$runtime"
+  XDG_RUNTIME_DIR=$runtime systemd-analyze --user verify "$units/morvask-records.socket" \
+    "$units/morvask-records.service" || { echo "systemd-analyze verify failed"; fail=1; }
+  rm -rf "$runtime"
+else
+  echo "systemd-analyze is missing: the units were not verified"
+  fail=1
+fi
 
 desktop-file-validate "$prefix/share/applications/net.morvask.Morvask.desktop" || fail=1
 appstreamcli validate --no-net "$prefix/share/metainfo/net.morvask.Morvask.metainfo.xml" || fail=1
@@ -42,4 +80,4 @@ if [ $fail -ne 0 ]; then
   echo "install layout: FAILED"
   exit 1
 fi
-echo "install layout: all files in place, validators pass"
+echo "install layout: all files in place, validators pass (desktop entry, AppStream, systemd units)"

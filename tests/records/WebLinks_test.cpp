@@ -1,10 +1,8 @@
 #include "records/WebLinks.h"
 
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "RecordingMessages.h"
 #include "platform/Shell.h"
 #include "records/RecordsSite.h"
 
@@ -72,61 +70,54 @@ TEST(WebLinks, BrowserIsTheProgramPartOfTheIconLocation)
     SetRegistry(previous);
 }
 
-TEST(WebLinks, RecordsPageOpensInTheBrowserOrThroughTheDesktop)
+TEST(WebLinks, RecordsPageOpensInTheBrowserOrThroughTheDesktopOrNamesTheAddress)
 {
     const QString address = QString::fromLatin1(recordsSiteBase);
     struct TCase {
         QString browser;
         QList<int> results;
         QList<TFakeShell::TCall> calls;
+        bool addressShown;
     };
     const TCase cases[] = {
-        {"/usr/bin/browser", {ShellOpened}, {{"/usr/bin/browser", address}}},
-        {"/gone/browser", {ShellFileNotFound, ShellOpened}, {{"/gone/browser", address}, {address, ""}}},
-        {"/usr/bin/browser", {32, 33}, {{"/usr/bin/browser", address}, {address, ""}}},
-        {"", {ShellOpened}, {{address, ""}}},
-        // The last request is not looked at: it fails silently.
-        {"", {ShellNoAssociation}, {{address, ""}}},
+        {"/usr/share/applications/browser.desktop", {ShellOpened}, {{"/usr/share/applications/browser.desktop", address}}, false},
+        {"/gone/browser.desktop", {ShellFileNotFound, ShellOpened}, {{"/gone/browser.desktop", address}, {address, ""}}, false},
+        {"/usr/bin/browser", {32, 33}, {{"/usr/bin/browser", address}, {address, ""}}, false},
+        {"", {ShellOpened}, {{address, ""}}, false},
+        // Nothing opened the page: the player is told where it is.
+        {"", {ShellNoAssociation}, {{address, ""}}, true},
+        {"/gone/browser.desktop", {ShellFileNotFound, ShellNoAssociation}, {{"/gone/browser.desktop", address}, {address, ""}}, true},
     };
     for (const TCase& c : cases) {
         TFakeShell shell;
         shell.results = c.results;
+        TRecordingMessages messages;
         IShell* previous = SetShell(&shell);
         OpenRecordsPage(nullptr, c.browser);
         SetShell(previous);
         EXPECT_EQ(shell.calls, c.calls) << c.browser.toStdString();
+        ASSERT_EQ(messages.messages.size(), c.addressShown ? 1 : 0) << c.browser.toStdString();
+        if (c.addressShown) {
+            EXPECT_TRUE(messages.messages.front().contains(address)) << messages.messages.front().toStdString();
+        }
+        EXPECT_TRUE(messages.errors.isEmpty());
     }
 }
 
-TEST(WebLinks, DesktopShellReportsAProgramThatCannotStart)
-{
-    EXPECT_EQ(Shell().Open(nullptr, "/nonexistent/morvask/browser", "http://127.0.0.1/"), ShellFileNotFound);
-}
-
-TEST(WebLinks, ProgramOfADesktopEntry)
+TEST(WebLinks, DesktopShellRefusesWhatItCannotStartOrOpen)
 {
     struct TCase {
-        const char* content;
-        QString program;
+        QString file;
+        QString parameters;
+        int result;
     };
-    const QString shell = QStandardPaths::findExecutable("sh");
-    ASSERT_FALSE(shell.isEmpty());
     const TCase cases[] = {
-        {"[Desktop Entry]\nName=Browser\nExec=/usr/bin/browser %u\n", "/usr/bin/browser"},
-        {"[Desktop Entry]\nExec = \"/opt/My Browser/run\" --new-window %U\n", "/opt/My Browser/run"},
-        {"[Desktop Entry]\nExec=sh -c true\n", shell},
-        {"[Desktop Action new]\nExec=/usr/bin/other\n[Desktop Entry]\nExecutable=x\nExec=/usr/bin/main\n",
-         "/usr/bin/main"},
-        {"[Desktop Entry]\nName=No command\n", ""},
+        {"/nonexistent/morvask/browser", "http://127.0.0.1/", ShellFileNotFound},
+        {"/nonexistent/morvask/browser.desktop", "http://127.0.0.1/", ShellFileNotFound},
+        // A bare name is not an address: it must not be handed to a handler as one.
+        {"morvask-no-such-browser", "http://127.0.0.1/", ShellFileNotFound},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     for (const TCase& c : cases) {
-        QFile file(dir.filePath("browser.desktop"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.content);
-        file.close();
-        EXPECT_EQ(DesktopEntryProgram(file.fileName()), c.program) << c.content;
+        EXPECT_EQ(Shell().Open(nullptr, c.file, c.parameters), c.result) << c.file.toStdString();
     }
-    EXPECT_EQ(DesktopEntryProgram(dir.filePath("missing.desktop")), "");
 }

@@ -232,3 +232,70 @@ TEST_F(OptionsFile, WriteStopsAtTheFailingStep)
 }
 
 } // namespace
+
+namespace {
+
+// Puts XDG_CONFIG_HOME in place for one test and the previous value back.
+class TConfigHome {
+public:
+    explicit TConfigHome(const QString& path)
+        : previous(qgetenv("XDG_CONFIG_HOME")), wasSet(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path));
+    }
+    ~TConfigHome()
+    {
+        if (wasSet) {
+            qputenv("XDG_CONFIG_HOME", previous);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+        ChooseOptionsFile({});
+    }
+    TConfigHome(const TConfigHome&) = delete;
+    TConfigHome& operator=(const TConfigHome&) = delete;
+
+private:
+    QByteArray previous;
+    bool wasSet;
+};
+
+} // namespace
+
+TEST_F(OptionsFile, KeptInTheUserConfigFolderOnlyWhenAskedFor)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The configuration folder does not exist yet, nor does its parent.
+    const QString configHome = home.filePath("not/yet");
+    const QString userFile = configHome + "/morvask/mv10.cfg";
+    TConfigHome config(configHome);
+    struct TCase {
+        QStringList arguments;
+        QString kept;
+        QString notKept;
+    };
+    const TCase cases[] = {
+        {{"morvask", "--user-config"}, userFile, FileName()},
+        {{"/usr/games/morvask", "-x", "--user-config"}, userFile, FileName()},
+        {{"morvask"}, FileName(), userFile},
+        // The program's own name is not an option.
+        {{"--user-config"}, FileName(), userFile},
+        {{"morvask", "--user-configs"}, FileName(), userFile},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QFile::remove(userFile);
+        QFile::remove(FileName());
+        ChooseOptionsFile(c.arguments);
+        TOptions options{1, 1};
+        ASSERT_TRUE(ReadConfigOptionsFromFile(options, nullptr));
+        EXPECT_TRUE(QFile::exists(c.kept));
+        EXPECT_FALSE(QFile::exists(c.notKept));
+        ASSERT_TRUE(WriteConfigOptionsToFile(TOptions{1, 0}, nullptr));
+        EXPECT_EQ(ReadWholeFile(c.kept), Bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+        ASSERT_TRUE(ReadConfigOptionsFromFile(options, nullptr));
+        EXPECT_EQ(options.blockStyle, 1);
+    }
+    EXPECT_TRUE(messages.errors.isEmpty());
+}
