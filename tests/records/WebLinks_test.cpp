@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Shell.h"
+#include "ScopedService.h"
 #include "records/RecordsSite.h"
 
 namespace {
@@ -63,13 +64,12 @@ TEST(WebLinks, BrowserIsTheProgramPartOfTheIconLocation)
         {QByteArray(256, 'p'), ""},
     };
     TFakeRegistry registry;
-    IRegistry* previous = SetRegistry(&registry);
+    const TScopedService<SetRegistry> useRegistry(registry);
     for (const TCase& c : cases) {
         registry.value = c.value;
         EXPECT_EQ(getDefaultBrowser(), c.browser) << (c.value ? c.value->toStdString() : "no key");
     }
     EXPECT_EQ(registry.asked.value(0), "htmlfile\\DefaultIcon");
-    SetRegistry(previous);
 }
 
 TEST(WebLinks, RecordsPageOpensInTheBrowserOrThroughTheDesktop)
@@ -91,9 +91,10 @@ TEST(WebLinks, RecordsPageOpensInTheBrowserOrThroughTheDesktop)
     for (const TCase& c : cases) {
         TFakeShell shell;
         shell.results = c.results;
-        IShell* previous = SetShell(&shell);
-        OpenRecordsPage(nullptr, c.browser);
-        SetShell(previous);
+        {
+            const TScopedService<SetShell> useShell(shell);
+            OpenRecordsPage(nullptr, c.browser);
+        }
         EXPECT_EQ(shell.calls, c.calls) << c.browser.toStdString();
     }
 }
