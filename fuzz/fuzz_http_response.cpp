@@ -87,8 +87,9 @@ std::uint16_t PeerPort(int fd)
 // chunk at a time, each only after the client has taken everything before it.
 class TConnection {
 public:
-    TConnection(QTcpSocket* socket, QByteArray answer, const std::vector<qsizetype>& chunks, std::uint16_t serverPort)
-        : socket(socket), answer(std::move(answer)), chunks(chunks), serverPort(serverPort)
+    TConnection(QTcpSocket* accepted, QByteArray answerBytes, const std::vector<qsizetype>& chunkSizes,
+                std::uint16_t port)
+        : socket(accepted), answer(std::move(answerBytes)), chunks(chunkSizes), serverPort(port)
     {
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { OnReadyRead(); });
     }
