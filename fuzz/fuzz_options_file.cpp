@@ -1,21 +1,25 @@
 // Arbitrary contents of the options file, read at start-up and written back.
 // A full record is read as two little-endian integers and the file is left
 // alone; a short one is reported once as read beyond its end and gives the
-// defaults; writing always leaves exactly the one record behind.
+// defaults; writing always leaves exactly the one record behind; every file
+// opened is closed once.
+//
+// The files live in memory behind the platform's file service, so an input
+// costs no system calls and the fuzzer can try many thousands a second.
 
+#include "platform/FileIO.h"
 #include "platform/Messages.h"
 #include "settings/OptionsFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -28,36 +32,82 @@ public:
     QStringList errors;
 };
 
-TRecordingMessages* recorder = nullptr;
-QTemporaryDir* folder = nullptr;
-
-// The options file is named relative to the working directory, and the fuzzer
-// names its corpus and artifacts relative to it too: the temporary folder is
-// the working directory only while one input runs.
-class TInFolder {
+// Files as byte arrays, with the system's semantics for what the options code
+// uses: open an existing file or create one anew, exact reads and writes from
+// a position that moves on, close.
+class TMemoryFileSystem final : public IFileSystem {
 public:
-    TInFolder() : previous(QDir::currentPath())
+    std::map<QString, QByteArray> files;
+
+    int Open(const QString& name, TOpenMode mode, int& handle) override
     {
-        if (!QDir::setCurrent(folder->path())) {
-            std::abort();
+        if (mode == TOpenMode::Existing && files.find(name) == files.end()) {
+            return ioFileNotFound;
         }
+        if (mode == TOpenMode::Create) {
+            files[name].clear();
+        }
+        handle = nextHandle++;
+        open[handle] = TOpenFile{name, 0};
+        return ioOk;
     }
-    ~TInFolder() { QDir::setCurrent(previous); }
-    TInFolder(const TInFolder&) = delete;
-    TInFolder& operator=(const TInFolder&) = delete;
+
+    int Read(int handle, std::span<std::byte> buffer) override
+    {
+        TOpenFile& file = Opened(handle);
+        const QByteArray& bytes = files[file.name];
+        const auto wanted = static_cast<qsizetype>(buffer.size());
+        const qsizetype n = std::clamp<qsizetype>(bytes.size() - file.position, 0, wanted);
+        std::memcpy(buffer.data(), bytes.constData() + file.position, static_cast<std::size_t>(n));
+        file.position += n;
+        return n < wanted ? ioReadBeyondEnd : ioOk;
+    }
+
+    int Write(int handle, std::span<const std::byte> buffer) override
+    {
+        TOpenFile& file = Opened(handle);
+        QByteArray& bytes = files[file.name];
+        const auto size = static_cast<qsizetype>(buffer.size());
+        if (bytes.size() < file.position + size) {
+            bytes.resize(file.position + size);
+        }
+        std::memcpy(bytes.data() + file.position, buffer.data(), buffer.size());
+        file.position += size;
+        return ioOk;
+    }
+
+    int Close(int handle) override
+    {
+        Opened(handle);
+        open.erase(handle);
+        return ioOk;
+    }
+
+    bool AllClosed() const { return open.empty(); }
 
 private:
-    QString previous;
+    struct TOpenFile {
+        QString name;
+        qsizetype position = 0;
+    };
+
+    // A handle that is not open (closed twice, or never opened) would be
+    // someone else's file on a real system.
+    TOpenFile& Opened(int handle)
+    {
+        const auto it = open.find(handle);
+        if (it == open.end()) {
+            std::abort();
+        }
+        return it->second;
+    }
+
+    std::map<int, TOpenFile> open;
+    int nextHandle = 3;
 };
 
-QByteArray ReadBack()
-{
-    QFile file(QString::fromLatin1(optionsFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::abort();
-    }
-    return file.readAll();
-}
+TRecordingMessages* recorder = nullptr;
+TMemoryFileSystem* fileSystem = nullptr;
 
 void Require(bool condition)
 {
@@ -66,35 +116,34 @@ void Require(bool condition)
     }
 }
 
+QByteArray& OptionsFile()
+{
+    return fileSystem->files[QString::fromLatin1(optionsFileName)];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QTemporaryDir scratch;
-    folder = &scratch;
-    if (!folder->isValid()) {
-        std::abort();
-    }
     recorder = new TRecordingMessages;
     SetMessages(recorder);
+    fileSystem = new TMemoryFileSystem;
+    SetFileSystem(fileSystem);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray contents(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const TInFolder inFolder;
-    {
-        QFile file(QString::fromLatin1(optionsFileName));
-        Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        Require(file.write(contents) == contents.size());
-    }
+    fileSystem->files.clear();
+    OptionsFile() = contents;
     recorder->messages.clear();
     recorder->errors.clear();
 
     TOptions options{0x5a5a5a5a, -0x5a5a5a5a};
     const bool read = ReadConfigOptionsFromFile(options, nullptr);
     Require(recorder->messages.isEmpty());
+    Require(fileSystem->AllClosed());
     if (size >= 8) {
         Require(read);
         Require(recorder->errors.isEmpty());
@@ -106,14 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(options.blockStyle == 0 && options.soundOff == 0);
     }
     // Reading never changes the file, whatever it held.
-    Require(ReadBack() == contents);
+    Require(OptionsFile() == contents);
+    Require(fileSystem->files.size() == 1);
 
     recorder->errors.clear();
     Require(WriteConfigOptionsToFile(options, nullptr));
     Require(recorder->errors.isEmpty());
+    Require(fileSystem->AllClosed());
     QByteArray expected(8, '\0');
     qToLittleEndian<std::int32_t>(options.blockStyle, expected.data());
     qToLittleEndian<std::int32_t>(options.soundOff, expected.data() + 4);
-    Require(ReadBack() == expected);
+    Require(OptionsFile() == expected);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "AboutTestSupport.h"
+#include "Backstop.h"
 #include "about/About.h"
 #include "about/FrameAnimation.h"
 #include "about/ScrollText.h"
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -39,9 +41,15 @@ void Scroll(TAboutBox& box)
     box.FrameAnimation1->SetInterval(1ms);
 }
 
+// A modal box that does not close, or a timer that does not stop, would hang
+// the test program: the backstop fails it instead.
+class AboutBox : public testing::Test {
+    TBackstop wholeTest{30s, "the test"};
+};
+
 } // namespace
 
-TEST(AboutBox, LayoutTextsAndColours)
+TEST_F(AboutBox, LayoutTextsAndColours)
 {
     TAboutBox box(nullptr, {});
     EXPECT_EQ(box.windowTitle(), "About Me");
@@ -91,7 +99,7 @@ TEST(AboutBox, LayoutTextsAndColours)
     EXPECT_EQ(box.focusWidget(), box.btOK);
 }
 
-TEST(AboutBox, EachOpeningStartsTheTitleAndTheAnimationAfresh)
+TEST_F(AboutBox, EachOpeningStartsTheTitleAndTheAnimationAfresh)
 {
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
@@ -112,21 +120,21 @@ TEST(AboutBox, EachOpeningStartsTheTitleAndTheAnimationAfresh)
     }
 }
 
-TEST(AboutBox, TheCloseBoxClosesIt)
+TEST_F(AboutBox, TheCloseBoxClosesIt)
 {
     TAboutBox box(nullptr, {});
     WhileShown([](TAboutBox& shown) {
         QCloseEvent close;
         QApplication::sendEvent(&shown, &close);
     });
-    QElapsedTimer clock;
-    clock.start();
-    box.exec();
+    {
+        const TBackstop backstop(3s, "closing the box with its close box");
+        box.exec();
+    }
     EXPECT_FALSE(box.isVisible());
-    EXPECT_LT(clock.elapsed(), 5000);
 }
 
-TEST(AboutBox, VisitingTheWebSiteLeavesTheBoxOpen)
+TEST_F(AboutBox, VisitingTheWebSiteLeavesTheBoxOpen)
 {
     int visits = 0;
     bool stillOpen = false;
@@ -142,32 +150,45 @@ TEST(AboutBox, VisitingTheWebSiteLeavesTheBoxOpen)
     EXPECT_TRUE(stillOpen);
 }
 
-TEST(AboutBox, OpeningAndClosingWhileTicksAreInFlight)
+TEST_F(AboutBox, OpeningAndClosingWhileTicksAreInFlight)
 {
+    // The waits below end as soon as what they wait for has happened; their
+    // limits only matter on a machine so busy that the timer threads are not
+    // scheduled for a while, and then they must not make the test fail.
     QElapsedTimer clock;
     clock.start();
+    qint64 slowestClose = 0;
     int closedWithTickQueued = 0;
     for (int opening = 0; opening < 150; ++opening) {
         auto box = std::make_unique<TAboutBox>(nullptr, [] {});
         Scroll(*box);
         box->show();
-        ProcessEventsUntil([&] { return box->ScrollText1->X() != 0; }, 50ms);
+        ProcessEventsUntil([&] { return box->ScrollText1->X() != 0; }, 2s);
         // Leave a tick queued on the GUI thread when the box goes.
         WaitWithoutEvents(
             [&] {
                 return box->ScrollText1->Timer().TicksPosted() > box->ScrollText1->Timer().TicksRun()
                     && box->FrameAnimation1->Timer().TicksPosted() > box->FrameAnimation1->Timer().TicksRun();
             },
-            20ms);
+            2s);
         const bool queued = box->ScrollText1->Timer().TicksPosted() > box->ScrollText1->Timer().TicksRun();
         closedWithTickQueued += queued ? 1 : 0;
         if (opening % 2 == 0) {
             box->btOKClick();
         }
-        box.reset();
+        QElapsedTimer closing;
+        closing.start();
+        {
+            const TBackstop backstop(3s, "destroying the box with ticks queued");
+            box.reset();
+        }
+        slowestClose = std::max(slowestClose, closing.elapsed());
         QCoreApplication::processEvents();
     }
     EXPECT_GT(closedWithTickQueued, 150 / 2);
-    EXPECT_LT(clock.elapsed(), 10000);
+    // Closing wakes the timer threads and joins them; it never waits out an
+    // interval or a queued tick.
+    EXPECT_LT(slowestClose, 1000);
     RecordProperty("run_time_ms", std::to_string(clock.elapsed()));
+    RecordProperty("slowest_close_ms", std::to_string(slowestClose));
 }

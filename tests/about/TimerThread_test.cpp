@@ -1,4 +1,5 @@
 #include "AboutTestSupport.h"
+#include "Backstop.h"
 #include "platform/TimerThread.h"
 
 #include <QThread>
@@ -15,9 +16,15 @@ bool OnGuiThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// Every timer here is destroyed inside the test, and a timer that does not
+// stop hangs its destruction: the backstop turns that into a failure.
+class TimerThread : public testing::Test {
+    TBackstop wholeTest{5s, "the test"};
+};
+
 } // namespace
 
-TEST(TimerThread, TicksRunOnTheGuiThreadAndNeverPileUp)
+TEST_F(TimerThread, TicksRunOnTheGuiThreadAndNeverPileUp)
 {
     int ticks = 0;
     int offThread = 0;
@@ -40,7 +47,7 @@ TEST(TimerThread, TicksRunOnTheGuiThreadAndNeverPileUp)
     EXPECT_EQ(ticks, before + 1);
 }
 
-TEST(TimerThread, AFailingTickIsReportedAndTheTimerGoesOn)
+TEST_F(TimerThread, AFailingTickIsReportedAndTheTimerGoesOn)
 {
     TRecordingMessages shown;
     int ticks = 0;
@@ -56,7 +63,7 @@ TEST(TimerThread, AFailingTickIsReportedAndTheTimerGoesOn)
     EXPECT_TRUE(shown.messages.isEmpty());
 }
 
-TEST(TimerThread, NoTickRunsAfterDestructionEvenWhenOneIsQueued)
+TEST_F(TimerThread, NoTickRunsAfterDestructionEvenWhenOneIsQueued)
 {
     int ticks = 0;
     auto timer = std::make_unique<TTimerThread>(1ms, [&] { ++ticks; });
@@ -66,10 +73,10 @@ TEST(TimerThread, NoTickRunsAfterDestructionEvenWhenOneIsQueued)
     // which is exactly the thread now destroying the timer.
     ASSERT_TRUE(WaitWithoutEvents([&] { return timer->TicksPosted() > timer->TicksRun(); }));
     const int before = ticks;
-    QElapsedTimer clock;
-    clock.start();
-    timer.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
+    {
+        const TBackstop backstop(3s, "destroying a timer with a tick queued");
+        timer.reset();
+    }
 
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -78,7 +85,7 @@ TEST(TimerThread, NoTickRunsAfterDestructionEvenWhenOneIsQueued)
     EXPECT_EQ(ticks, before);
 }
 
-TEST(TimerThread, ATickMayDestroyItsOwnTimer)
+TEST_F(TimerThread, ATickMayDestroyItsOwnTimer)
 {
     int ticks = 0;
     std::unique_ptr<TTimerThread> timer;
@@ -95,7 +102,7 @@ TEST(TimerThread, ATickMayDestroyItsOwnTimer)
     EXPECT_EQ(ticks, 1);
 }
 
-TEST(TimerThread, ANewIntervalCutsTheCurrentWaitShort)
+TEST_F(TimerThread, ANewIntervalCutsTheCurrentWaitShort)
 {
     int ticks = 0;
     TTimerThread timer(1h, [&] { ++ticks; });
@@ -109,4 +116,37 @@ TEST(TimerThread, ANewIntervalCutsTheCurrentWaitShort)
     const int before = ticks;
     ProcessEventsUntil([] { return false; }, 100ms);
     EXPECT_EQ(ticks, before);
+}
+
+TEST_F(TimerThread, DestructionStopsTheThreadWhateverItWaitsFor)
+{
+    struct TCase {
+        const char* state;
+        std::chrono::milliseconds interval;
+        std::chrono::milliseconds newInterval; // 0: left as it is
+    };
+    const TCase cases[] = {
+        {"waiting a long interval", 1h, 0ms},
+        {"just told of a new interval", 1h, 2h},
+        {"ticking as fast as it can", 0ms, 0ms},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        int ticks = 0;
+        auto timer = std::make_unique<TTimerThread>(c.interval, [&] { ++ticks; });
+        if (c.newInterval != 0ms) {
+            timer->SetInterval(c.newInterval);
+        }
+        QCoreApplication::processEvents();
+        {
+            const TBackstop backstop(3s, std::string("destroying a timer ") + c.state);
+            timer.reset();
+        }
+        const int before = ticks;
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_EQ(ticks, before);
+    }
 }

@@ -1,14 +1,14 @@
 #pragma once
 // Records the message boxes instead of showing them, for the life of the object.
 
+#include "ScopedService.h"
 #include "platform/Messages.h"
 
 #include <QStringList>
 
 class TRecordingMessages final : public IMessages {
 public:
-    TRecordingMessages() : previous(SetMessages(this)) {}
-    ~TRecordingMessages() override { SetMessages(previous); }
+    TRecordingMessages() = default;
     TRecordingMessages(const TRecordingMessages&) = delete;
     TRecordingMessages& operator=(const TRecordingMessages&) = delete;
 
@@ -19,5 +19,5 @@ public:
     QStringList errors;
 
 private:
-    IMessages* previous;
+    TScopedService<SetMessages> inUse{*this};
 };

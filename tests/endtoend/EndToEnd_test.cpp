@@ -73,9 +73,9 @@ TEST_F(EndToEndTest, AWinSubmittedFromTheWinDialogShowsOnTheRankingPage)
     TTempWorkingDir workingDir;
     TRecordingMessages messages;
     TFakeRegistry registry;
-    IRegistry* previousRegistry = SetRegistry(&registry);
+    const TScopedService<SetRegistry> useRegistry(registry);
     TRecordingSound sound;
-    ISound* previousSound = SetSound(&sound);
+    const TScopedService<SetSound> useSound(sound);
 
     {
         TForm1 form;
@@ -112,9 +112,6 @@ TEST_F(EndToEndTest, AWinSubmittedFromTheWinDialogShowsOnTheRankingPage)
     EXPECT_NE(page.find("Zoë &lt;script&gt;"), std::string::npos) << page;
     const std::string json = Get("/morvask/records.json");
     EXPECT_NE(json.find(R"("name":"Zoë \u003cscript\u003e","moves":10)"), std::string::npos) << json;
-
-    SetRegistry(previousRegistry);
-    SetSound(previousSound);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // would have been played, and a mouse that sends real events to PaintBox1.
 
 #include "TestSupport.h"
+#include "ScopedService.h"
 #include "game/main.h"
 #include "model/Solver.h"
 #include "platform/Shell.h"
@@ -138,8 +139,6 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousSound = SetSound(&sound);
-        previousRegistry = SetRegistry(&noRegistry);
         form = std::make_unique<TTestForm>();
         form->options.blockStyle = 1;
         form->UpdateImage();
@@ -161,8 +160,6 @@ protected:
         }
         mouse.reset();
         form.reset();
-        SetSound(previousSound);
-        SetRegistry(previousRegistry);
     }
 
     void SelectPuzzle(std::int32_t number)
@@ -200,9 +197,9 @@ protected:
 
     TTempWorkingDir workingDir;
     TRecordingSound sound;
-    ISound* previousSound = nullptr;
+    TScopedService<SetSound> useSound{sound};
     TNoRegistry noRegistry;
-    IRegistry* previousRegistry = nullptr;
+    TScopedService<SetRegistry> useRegistry{noRegistry};
     std::unique_ptr<TTestForm> form;
     std::unique_ptr<TMouse> mouse;
 };

@@ -165,8 +165,8 @@ TEST(GameStart, SeedsFromTheClockOnceAndDrawsAWinSoundPerGame)
     TTempWorkingDir dir;
     TFixedClock clock;
     TScriptedRandom random;
-    IClock* previousClock = SetClock(&clock);
-    IRandom* previousRandom = SetRandom(&random);
+    const TScopedService<SetClock> useClock(clock);
+    const TScopedService<SetRandom> useRandom(random);
     {
         TTestForm form;
         EXPECT_EQ(random.seeds, std::vector<std::uint64_t>{1234567890123u});
@@ -178,8 +178,6 @@ TEST(GameStart, SeedsFromTheClockOnceAndDrawsAWinSoundPerGame)
         EXPECT_EQ(random.draws, expected);
         EXPECT_EQ(form.winSound, TResources::Load("WAV_05").value_or(QByteArray()));
     }
-    SetClock(previousClock);
-    SetRandom(previousRandom);
 }
 
 // Plays puzzle 1, 2, 3 and 9 (exits up, left, right and down) to the end

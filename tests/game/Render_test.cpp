@@ -1,4 +1,5 @@
 #include "GameTestSupport.h"
+#include "HatchTile.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_P(BoundaryTest, WallOpeningAndLandingAreaFallOnTheirPixels)
     const auto inHatch = [&](std::int32_t x, std::int32_t y) { return c.hatch.contains(x, y); };
     const auto hatchOr = [&](std::int32_t x, std::int32_t y, QRgb otherwise) {
         if (inHatch(x, y)) {
-            return TCanvas::OnHatchLine(x, y) ? Grey : Background;
+            return OnHatchTile(x, y) ? Grey : Background;
         }
         return otherwise;
     };

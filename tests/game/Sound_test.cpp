@@ -1,5 +1,7 @@
 #include "platform/Sound.h"
 
+#include "ScopedService.h"
+
 #include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QMediaDevices>
@@ -110,7 +112,7 @@ TEST(Sound, AReplacementSeesEveryPlayAndTheRealOneComesBack)
         int plays = 0;
         void Play(const QByteArray&) override { ++plays; }
     } counting;
-    ISound* previous = SetSound(&counting);
+    const TScopedService<SetSound> useCounting(counting);
     Sound().Play("x");
     Sound().Play("y");
     EXPECT_EQ(counting.plays, 2);
@@ -118,7 +120,6 @@ TEST(Sound, AReplacementSeesEveryPlayAndTheRealOneComesBack)
     EXPECT_NE(&Sound(), &counting);
     // The real service returns at once for an image it cannot play.
     Sound().Play(QByteArray("RIFF"));
-    SetSound(previous);
 }
 
 namespace {

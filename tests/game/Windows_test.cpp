@@ -48,20 +48,7 @@ void WriteFile(const QString& name, const QByteArray& bytes)
 // the working directory.
 class WindowsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previousRegistry = SetRegistry(&registry);
-        previousShell = SetShell(&shell);
-        previousSound = SetSound(&sound);
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        SetRegistry(previousRegistry);
-        SetShell(previousShell);
-        SetSound(previousSound);
-    }
+    void TearDown() override { form.reset(); }
 
     void Start()
     {
@@ -95,9 +82,9 @@ protected:
     TFakeRegistry registry;
     TRecordingShell shell;
     TRecordingSound sound;
-    IRegistry* previousRegistry = nullptr;
-    IShell* previousShell = nullptr;
-    ISound* previousSound = nullptr;
+    TScopedService<SetRegistry> useRegistry{registry};
+    TScopedService<SetShell> useShell{shell};
+    TScopedService<SetSound> useSound{sound};
     std::unique_ptr<TForm1> form;
 };
 

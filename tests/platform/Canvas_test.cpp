@@ -1,3 +1,4 @@
+#include "HatchTile.h"
 #include "platform/Canvas.h"
 
 #include <QColor>
@@ -81,11 +82,6 @@ TEST_P(Rectangle, PaintsThePlatformPixelRange)
 INSTANTIATE_TEST_SUITE_P(Canvas, Rectangle, ::testing::ValuesIn(rectangleCases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
-// One 8 x 8 tile of the cross-hatch, as it lies from the image origin.
-const std::vector<std::string> hatchTile = {
-    "#.......", ".#.....#", "..#...#.", "...#.#..", "....#...", "...#.#..", "..#...#.", ".#.....#",
-};
-
 TEST(Hatch, TilesFromTheImageOriginAndLeavesTheRestAlone)
 {
     struct TCase {
@@ -103,7 +99,7 @@ TEST(Hatch, TilesFromTheImageOriginAndLeavesTheRestAlone)
         for (std::int32_t y = 0; y < image.height(); ++y) {
             for (std::int32_t x = 0; x < image.width(); ++x) {
                 const bool inside = x >= t.X1 && x <= t.X2 - 2 && y >= t.Y1 && y <= t.Y2 - 2;
-                const char expected = inside ? hatchTile[y % 8][x % 8] : '.';
+                const char expected = inside && OnHatchTile(x, y) ? '#' : '.';
                 EXPECT_EQ(picture[y][x], expected)
                     << "rectangle " << t.X1 << ',' << t.Y1 << ',' << t.X2 << ',' << t.Y2 << " pixel " << x << ',' << y;
             }

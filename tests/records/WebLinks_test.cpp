@@ -4,6 +4,7 @@
 
 #include "RecordingMessages.h"
 #include "platform/Shell.h"
+#include "ScopedService.h"
 #include "records/RecordsSite.h"
 
 namespace {
@@ -61,13 +62,12 @@ TEST(WebLinks, BrowserIsTheProgramPartOfTheIconLocation)
         {QByteArray(256, 'p'), ""},
     };
     TFakeRegistry registry;
-    IRegistry* previous = SetRegistry(&registry);
+    const TScopedService<SetRegistry> useRegistry(registry);
     for (const TCase& c : cases) {
         registry.value = c.value;
         EXPECT_EQ(getDefaultBrowser(), c.browser) << (c.value ? c.value->toStdString() : "no key");
     }
     EXPECT_EQ(registry.asked.value(0), "htmlfile\\DefaultIcon");
-    SetRegistry(previous);
 }
 
 TEST(WebLinks, RecordsPageOpensInTheBrowserOrThroughTheDesktopOrNamesTheAddress)
@@ -92,9 +92,10 @@ TEST(WebLinks, RecordsPageOpensInTheBrowserOrThroughTheDesktopOrNamesTheAddress)
         TFakeShell shell;
         shell.results = c.results;
         TRecordingMessages messages;
-        IShell* previous = SetShell(&shell);
-        OpenRecordsPage(nullptr, c.browser);
-        SetShell(previous);
+        {
+            const TScopedService<SetShell> useShell(shell);
+            OpenRecordsPage(nullptr, c.browser);
+        }
         EXPECT_EQ(shell.calls, c.calls) << c.browser.toStdString();
         ASSERT_EQ(messages.messages.size(), c.addressShown ? 1 : 0) << c.browser.toStdString();
         if (c.addressShown) {

@@ -10,6 +10,7 @@
 
 #include "FakeHostLookup.h"
 #include "TestServer.h"
+#include "ScopedService.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "records/RecordCode.h"
@@ -45,13 +46,6 @@ protected:
     void SetUp() override
     {
         clock.now = QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5));
-        previousClock = SetClock(&clock);
-        previousMessages = SetMessages(&messages);
-    }
-    void TearDown() override
-    {
-        SetClock(previousClock);
-        SetMessages(previousMessages);
     }
 
     // A dialog posting to the test server, with the name typed in.
@@ -70,12 +64,12 @@ protected:
     }
 
     TFixedClock clock;
+    TScopedService<SetClock> useClock{clock};
     TRecordingMessages messages;
+    TScopedService<SetMessages> useMessages{messages};
     TGame game;
     TFakeHostLookup lookup;
     TTestServer server;
-    IClock* previousClock = nullptr;
-    IMessages* previousMessages = nullptr;
 };
 
 } // namespace

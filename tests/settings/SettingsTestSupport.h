@@ -3,6 +3,7 @@
 // shared by the settings tests.
 
 #include "RecordingMessages.h"
+#include "ScopedService.h"
 #include "platform/FileIO.h"
 #include "platform/Messages.h"
 
@@ -19,8 +20,7 @@ enum class TFileOp { Open, Read, Write, Close };
 // and fails one chosen operation with a chosen code.
 class TFaultyFileSystem final : public IFileSystem {
 public:
-    TFaultyFileSystem() : previous(SetFileSystem(this)) {}
-    ~TFaultyFileSystem() override { SetFileSystem(previous); }
+    TFaultyFileSystem() = default;
     TFaultyFileSystem(const TFaultyFileSystem&) = delete;
     TFaultyFileSystem& operator=(const TFaultyFileSystem&) = delete;
 
@@ -65,10 +65,10 @@ public:
 private:
     bool Fails(TFileOp op) const { return failOp && *failOp == op; }
 
-    IFileSystem* previous;
     std::optional<TFileOp> failOp;
     int failCode = ioOk;
     std::optional<TOpenMode> failMode;
+    TScopedService<SetFileSystem> inUse{*this};
 };
 
 inline QByteArray Bytes(std::initializer_list<int> values)
