@@ -7,6 +7,7 @@
 // and the wall must be whole.
 
 #include "GameTestSupport.h"
+#include "ScopedService.h"
 #include "game/StateLog.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -204,8 +206,8 @@ protected:
         options.write(OptionsColoursSoundOn());
         options.close();
 
-        previousSound = SetSound(&referenceSound);
-        previousRegistry = SetRegistry(&noRegistry);
+        useReferenceSound.emplace(referenceSound);
+        useNoRegistry.emplace(noRegistry);
         reference = std::make_unique<TTestForm>();
         reference->show();
         QApplication::processEvents();
@@ -220,10 +222,8 @@ protected:
         program.reset();
         mouse.reset();
         reference.reset();
-        if (previousRegistry != nullptr || previousSound != nullptr) {
-            SetSound(previousSound);
-            SetRegistry(previousRegistry);
-        }
+        useNoRegistry.reset();
+        useReferenceSound.reset();
         x.reset();
     }
 
@@ -427,9 +427,9 @@ protected:
     std::unique_ptr<TProgram> program;
     TTempWorkingDir workingDir;
     TRecordingSound referenceSound;
-    ISound* previousSound = nullptr;
+    std::optional<TScopedService<SetSound>> useReferenceSound;
     TNoRegistry noRegistry;
-    IRegistry* previousRegistry = nullptr;
+    std::optional<TScopedService<SetRegistry>> useNoRegistry;
     std::unique_ptr<TTestForm> reference;
     std::unique_ptr<TMouse> mouse;
     std::mt19937 random{20240611};

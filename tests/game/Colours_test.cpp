@@ -3,6 +3,7 @@
 // scheme, and the themed controls keep the scheme's own pairs.
 
 #include "GameTestSupport.h"
+#include "ScopedService.h"
 #include "RecordingMessages.h"
 #include "about/About.h"
 #include "platform/Colours.h"
@@ -148,13 +149,10 @@ private:
 
 class ColoursTest : public ::testing::Test {
 protected:
-    void SetUp() override { previousSound = SetSound(&sound); }
-    void TearDown() override { SetSound(previousSound); }
-
     TTempWorkingDir workingDir;
     TRecordingMessages messages;
     TRecordingSound sound;
-    ISound* previousSound = nullptr;
+    TScopedService<SetSound> useSound{sound};
 };
 
 TEST_F(ColoursTest, EveryWindowReadsUnderALightAndADarkPalette)
