@@ -1,7 +1,7 @@
 #include "game/main.h"
 
 #include "about/About.h"
-#include "model/Loader.h"
+#include "game/BoardLoader.h"
 #include "records/WebLinks.h"
 #include "records/WinMsg.h"
 #include "settings/Config.h"
