@@ -4,6 +4,7 @@
 #include "model/Release.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -115,29 +116,47 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
 {
     TPosition position;
     position.map = source;
-    std::int32_t stripFirst[2] = {TMap::Columns, TMap::Rows}; // along columns, along rows
-    for (char letter = 'A'; letter <= 'J'; ++letter) {
-        std::int32_t left = TMap::Columns;
-        std::int32_t top = TMap::Rows;
-        std::int32_t right = -1;
-        std::int32_t bottom = -1;
-        std::int32_t count = 0;
-        for (std::int32_t c = 0; c < TMap::Columns; ++c) {
-            for (std::int32_t r = 0; r < TMap::Rows; ++r) {
-                if (source.Cell(c, r) == letter) {
-                    left = std::min(left, c);
-                    top = std::min(top, r);
-                    right = std::max(right, c);
-                    bottom = std::max(bottom, r);
-                    ++count;
-                }
+    // On the board only free cells and block letters; a landing or wall
+    // symbol there is no position the rules can play.
+    for (std::int32_t c = BoardLeft; c < BoardRight; ++c) {
+        for (std::int32_t r = BoardTop; r < BoardBottom; ++r) {
+            const char cell = source.Cell(c, r);
+            if (cell != 'S' && (cell < 'A' || cell > 'J')) {
+                return std::nullopt;
             }
         }
-        if (count == 0) {
+    }
+    std::int32_t stripFirst[2] = {TMap::Columns, TMap::Rows}; // along columns, along rows
+    // One pass over the grid: the rectangle and the cell count of each letter.
+    struct TSpan {
+        std::int32_t Left = TMap::Columns;
+        std::int32_t Top = TMap::Rows;
+        std::int32_t Right = -1;
+        std::int32_t Bottom = -1;
+        std::int32_t Count = 0;
+    };
+    std::array<TSpan, 10> spans{};
+    for (std::int32_t c = 0; c < TMap::Columns; ++c) {
+        for (std::int32_t r = 0; r < TMap::Rows; ++r) {
+            const char cell = source.Cell(c, r);
+            if (cell >= 'A' && cell <= 'J') {
+                TSpan& span = spans[static_cast<std::size_t>(cell - 'A')];
+                span.Left = std::min(span.Left, c);
+                span.Top = std::min(span.Top, r);
+                span.Right = std::max(span.Right, c);
+                span.Bottom = std::max(span.Bottom, r);
+                ++span.Count;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const TSpan& span = spans[i];
+        if (span.Count == 0) {
             continue;
         }
-        TPiece piece(letter, right - left + 1, bottom - top + 1, left, top);
-        if (!ValidSize(piece) || count != piece.CellsWide * piece.CellsHigh) {
+        TPiece piece(static_cast<char>('A' + i), span.Right - span.Left + 1, span.Bottom - span.Top + 1, span.Left,
+                     span.Top);
+        if (!ValidSize(piece) || span.Count != piece.CellsWide * piece.CellsHigh) {
             return std::nullopt;
         }
         position.pieces.push_back(piece);
