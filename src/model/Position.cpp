@@ -116,18 +116,7 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
 {
     TPosition position;
     position.map = source;
-    // On the board only free cells and block letters; a landing or wall
-    // symbol there is no position the rules can play.
-    for (std::int32_t c = BoardLeft; c < BoardRight; ++c) {
-        for (std::int32_t r = BoardTop; r < BoardBottom; ++r) {
-            const char cell = source.Cell(c, r);
-            if (cell != 'S' && (cell < 'A' || cell > 'J')) {
-                return std::nullopt;
-            }
-        }
-    }
-    std::int32_t stripFirst[2] = {TMap::Columns, TMap::Rows}; // along columns, along rows
-    // One pass over the grid: the rectangle and the cell count of each letter.
+    // The rectangle and the cell count of each letter.
     struct TSpan {
         std::int32_t Left = TMap::Columns;
         std::int32_t Top = TMap::Rows;
@@ -136,10 +125,12 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
         std::int32_t Count = 0;
     };
     std::array<TSpan, 10> spans{};
+    std::int32_t stripFirst = std::max(TMap::Columns, TMap::Rows);
     for (std::int32_t c = 0; c < TMap::Columns; ++c) {
         for (std::int32_t r = 0; r < TMap::Rows; ++r) {
             const char cell = source.Cell(c, r);
-            if (cell >= 'A' && cell <= 'J') {
+            const bool letter = cell >= 'A' && cell <= 'J';
+            if (letter) {
                 TSpan& span = spans[static_cast<std::size_t>(cell - 'A')];
                 span.Left = std::min(span.Left, c);
                 span.Top = std::min(span.Top, r);
@@ -147,8 +138,32 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
                 span.Bottom = std::max(span.Bottom, r);
                 ++span.Count;
             }
+            if (OnBoard(c, r)) {
+                // On the board only free cells and block letters: a landing
+                // or wall symbol there is no position the rules can play.
+                if (!letter && cell != 'S') {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (cell == 'X' || cell == 'S') {
+                continue;
+            }
+            // The strip: landing cells, or the 2 x 2 block standing on them.
+            const bool besideColumns = c >= BoardLeft && c < BoardRight;
+            const bool besideRows = r >= BoardTop && r < BoardBottom;
+            const char side = besideColumns ? (r < BoardTop ? 'U' : 'D') : besideRows ? (c < BoardLeft ? 'L' : 'R') : 0;
+            if (side == 0 || (position.exitSide != 0 && side != position.exitSide)) {
+                return std::nullopt;
+            }
+            position.exitSide = side;
+            stripFirst = std::min(stripFirst, (besideColumns ? c : r) - 4);
         }
     }
+    if (position.exitSide == 0) {
+        return std::nullopt;
+    }
+    position.exitFirst = stripFirst;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const TSpan& span = spans[i];
         if (span.Count == 0) {
@@ -161,37 +176,6 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
         }
         position.pieces.push_back(piece);
     }
-    // The strip: landing cells, or the 2 x 2 block standing on them.
-    for (std::int32_t c = 0; c < TMap::Columns; ++c) {
-        for (std::int32_t r = 0; r < TMap::Rows; ++r) {
-            const char cell = source.Cell(c, r);
-            if (OnBoard(c, r) || cell == 'X' || cell == 'S') {
-                continue;
-            }
-            char side = 0;
-            if (r < BoardTop && c >= BoardLeft && c < BoardRight) {
-                side = 'U';
-            } else if (r >= BoardBottom && c >= BoardLeft && c < BoardRight) {
-                side = 'D';
-            } else if (c < BoardLeft && r >= BoardTop && r < BoardBottom) {
-                side = 'L';
-            } else if (c >= BoardRight && r >= BoardTop && r < BoardBottom) {
-                side = 'R';
-            }
-            if (side == 0 || (position.exitSide != 0 && side != position.exitSide)) {
-                return std::nullopt;
-            }
-            position.exitSide = side;
-            const bool alongColumns = side == 'U' || side == 'D';
-            std::int32_t& first = stripFirst[alongColumns ? 0 : 1];
-            first = std::min(first, (alongColumns ? c : r) - 4);
-        }
-    }
-    if (position.exitSide == 0) {
-        return std::nullopt;
-    }
-    const bool alongColumns = position.exitSide == 'U' || position.exitSide == 'D';
-    position.exitFirst = stripFirst[alongColumns ? 0 : 1];
     return position;
 }
 
