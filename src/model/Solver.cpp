@@ -160,6 +160,36 @@ void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
     }
 }
 
+// A state seen in a mirror: each row of four cells reversed, the two halves
+// of a 2 x 1 block changing places. Twelve bits a row, looked up whole.
+const std::array<std::uint16_t, 1u << 12>& RowMirrors()
+{
+    static const auto table = [] {
+        std::array<std::uint16_t, 1u << 12> rows{};
+        for (std::uint32_t row = 0; row < rows.size(); ++row) {
+            std::uint32_t mirrored = 0;
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                std::uint32_t part = row >> (3 * c) & 7u;
+                part = part == WideLeft ? std::uint32_t{WideRight} : part == WideRight ? std::uint32_t{WideLeft} : part;
+                mirrored |= part << (3 * (3 - c));
+            }
+            rows[row] = static_cast<std::uint16_t>(mirrored);
+        }
+        return rows;
+    }();
+    return table;
+}
+
+TKey Mirror(TKey key)
+{
+    const auto& rows = RowMirrors();
+    TKey mirrored = 0;
+    for (std::uint32_t r = 0; r < 5; ++r) {
+        mirrored |= TKey{rows[(key >> (12 * r)) & 0xFFFu]} << (12 * r);
+    }
+    return mirrored;
+}
+
 // Visited states: open addressing over a table that doubles at half load.
 // The table outlives one search, so a search allocates and clears nothing
 // once the thread has solved a puzzle as large: a key needs 60 bits, and the
@@ -269,14 +299,16 @@ std::vector<TMove> Path(const std::vector<TNode>& nodes, std::size_t last, std::
 
 class TSearch {
 public:
+    // With walls and strip that are their own mirror image, a state and its
+    // mirror are equally far from a win: only one of the two is searched.
     TSearch(const TTables& slideTables, std::vector<TNode>& nodeStore, TSeen& seenStore, TKey start,
-            std::uint32_t busy, std::int32_t squareAt)
-        : nodes(nodeStore), tables(slideTables), seen(seenStore)
+            std::uint32_t busy, std::int32_t squareAt, bool mirrored)
+        : nodes(nodeStore), tables(slideTables), seen(seenStore), symmetric(mirrored)
     {
         nodes.clear();
         nodes.push_back({start, busy, -1, -1, -1, static_cast<std::int16_t>(squareAt), 0});
         seen.Begin();
-        seen.Insert(start);
+        seen.Insert(Seen(start));
     }
 
     // Breadth first, so the first state from which the 2 x 2 block can
@@ -356,7 +388,7 @@ private:
             }
             const auto at = static_cast<std::size_t>(to);
             const TKey moved = lifted + tables.Parts[shape][at];
-            if (seen.Insert(moved)) {
+            if (seen.Insert(Seen(moved))) {
                 nodes.push_back({moved, others | tables.Covers[shape][at], static_cast<std::int32_t>(from),
                                  static_cast<std::int16_t>(corner), static_cast<std::int16_t>(to),
                                  static_cast<std::int16_t>(shape == Square ? to : node.SquareAt),
@@ -366,8 +398,12 @@ private:
         return range;
     }
 
+    // The key a state is remembered by.
+    TKey Seen(TKey key) const { return symmetric ? std::min(key, Mirror(key)) : key; }
+
     const TTables& tables;
     TSeen& seen;
+    bool symmetric;
 };
 
 } // namespace
@@ -424,7 +460,13 @@ std::optional<std::vector<TMove>> Solve(const TPosition& start)
     // Kept for the next search on this thread.
     thread_local std::vector<TNode> nodes;
     thread_local TSeen seen;
-    TSearch search(*tables, nodes, seen, key, occupied, squareAt);
+    bool symmetric = true;
+    for (std::int32_t c = 0; c < TMap::Columns; ++c) {
+        for (std::int32_t r = 0; r < TMap::Rows; ++r) {
+            symmetric = symmetric && empty.Cell(c, r) == empty.Cell(TMap::Columns - 1 - c, r);
+        }
+    }
+    TSearch search(*tables, nodes, seen, key, occupied, squareAt, symmetric);
     TMove win;
     const std::int64_t last = search.Run(win);
     if (last < 0) {
