@@ -57,7 +57,9 @@ bool CanApply(const TMap& map, const TPiece& piece, const TMove& move, std::int3
     const TCell to = Destination(piece, move);
     moved.Col = to.Column;
     moved.Row = to.Row;
-    return !OffBoard(moved) || to == LandingCell(move.Direction, exitFirst);
+    // Only the 2 x 2 block ever leaves the board, even where a map has free
+    // cells outside it.
+    return !OffBoard(moved) || (piece.IsSquare() && to == LandingCell(move.Direction, exitFirst));
 }
 
 bool ApplyMove(TMap& map, TPiece& piece, const TMove& move, std::int32_t exitFirst)
@@ -146,8 +148,11 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
                 }
                 continue;
             }
-            if (cell == 'X' || cell == 'S') {
+            if (cell == 'X') {
                 continue;
+            }
+            if (cell == 'S') {
+                return std::nullopt; // free cells are board cells
             }
             // The strip: landing cells, or the 2 x 2 block standing on them.
             const bool besideColumns = c >= BoardLeft && c < BoardRight;

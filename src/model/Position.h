@@ -16,8 +16,8 @@
 
 // Whether the map allows the move for the piece: the piece stands where the
 // map has it, on the board; the direction is one of the four; the distance is
-// from 1 to the map's range; and a slide that takes the 2 x 2 block off the
-// board ends on its landing cell, as a release would put it there.
+// from 1 to the map's range; and only the 2 x 2 block leaves the board, by a
+// slide that ends on its landing cell, as a release would put it there.
 bool CanApply(const TMap& map, const TPiece& piece, const TMove& move, std::int32_t exitFirst);
 
 // Applies a move that CanApply allows to the map and the piece's cell;
@@ -39,7 +39,8 @@ public:
     static TPosition FromLines(const std::vector<std::string>& lines);
     // A position read off a map: each letter is a block covering the
     // rectangle of its cells, the exit is where the strip lies. Nothing when
-    // a letter's cells are not a 1 or 2 by 1 or 2 rectangle or there is no strip.
+    // a letter's cells are not a 1 or 2 by 1 or 2 rectangle, there is no
+    // strip, or a symbol stands where it cannot (a free cell off the board).
     static std::optional<TPosition> FromMap(const TMap& source);
 
     const TMap& Map() const { return map; }

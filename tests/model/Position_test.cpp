@@ -1,5 +1,6 @@
 #include "ModelSupport.h"
 #include "model/Position.h"
+#include "model/Release.h"
 #include "model/Solver.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,21 @@ TEST(Position, TheSquareLeavesTheBoardOnlyForItsLandingCell)
     EXPECT_EQ(MapRow(moved.Map(), 3), "XXXXXZZXXXXX");
 }
 
+TEST(Position, OnlyTheSquareLeavesTheBoardWhateverTheMapHolds)
+{
+    // Free cells right of the board beside a 1 x 1 block, one of them where
+    // the 2 x 2 block would land: the map's range reaches them, the rules do
+    // not let the small block go there.
+    TMap map = MapFromPicture({"ABCD", "EFFG", "EFFG", "HH.I", "JJ.."}, 'U', 1, 2);
+    map.PlaceBlock('S', 8, 7, 3, 1);
+    const TPiece i('I', 1, 1, 7, 7);
+    ASSERT_EQ(map.MoveRange('I', 'R', 1, 1), 2);
+    ASSERT_EQ(LandingCell('R', 3), (TCell{9, 7}));
+    EXPECT_FALSE(CanApply(map, i, {'I', 'R', 1}, 3));
+    EXPECT_FALSE(CanApply(map, i, {'I', 'R', 2}, 3));
+    EXPECT_TRUE(CanApply(map, i, {'I', 'L', 1}, 3));
+}
+
 TEST(Position, ReadsBlocksAndExitOffAMap)
 {
     const TLoadedPuzzle puzzle(6);
@@ -113,6 +129,10 @@ TEST(Position, ReadsBlocksAndExitOffAMap)
     TMap strayStrip = puzzle.map;
     strayStrip.PlaceBlock('Z', 4, 7, 1, 1);
     EXPECT_FALSE(TPosition::FromMap(strayStrip).has_value());
+    // Free cells off the board (a block line may be wider than the board).
+    TMap spilled = puzzle.map;
+    spilled.PlaceBlock('S', 8, 6, 3, 1);
+    EXPECT_FALSE(TPosition::FromMap(spilled).has_value());
     TMap closed;
     closed.Clear();
     closed.PlaceBlock('F', 5, 5, 2, 2);
