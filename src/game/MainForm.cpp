@@ -1,7 +1,7 @@
 #include "game/main.h"
 
 #include "about/About.h"
-#include "model/Loader.h"
+#include "game/BoardLoader.h"
 #include "records/WebLinks.h"
 #include "records/WinMsg.h"
 #include "settings/Config.h"
@@ -189,6 +189,7 @@ void TForm1::FormCreate()
     backImage = std::make_unique<TBitmap>(PaintBox1->width(), PaintBox1->height());
     PaintBox1->move(BoardLeft, BoardTop);
     paintRect = {0, 0, PaintBox1->width(), PaintBox1->height()};
+    renderer = std::make_unique<TBoardRenderer>(*backImage, *PaintBox1, paintRect);
     map = std::make_unique<TMap>();
     puzzles = std::make_unique<TPuzzles>();
     gameLevel = 1;
@@ -199,8 +200,7 @@ void TForm1::FormCreate()
 
 void TForm1::init()
 {
-    grabbedBlock = nullptr;
-    dragging = false;
+    drag.Reset();
     board = std::make_unique<TBoard>();
     frameWidth = 167;
     frameHeight = 207;
@@ -254,8 +254,7 @@ void TForm1::WinGame()
 
 void TForm1::FormDestroy()
 {
-    grabbedBlock = nullptr;
-    dragging = false;
+    drag.Reset();
     board.reset();
     puzzles.reset();
     map.reset();

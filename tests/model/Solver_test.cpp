@@ -1,4 +1,5 @@
 #include "ModelSupport.h"
+#include "model/Position.h"
 #include "model/Solver.h"
 
 #include <gtest/gtest.h>
@@ -163,21 +164,21 @@ TEST_P(Solver, SolutionReplaysOnAFreshMapAndIsShortest)
 
     std::map<char, TShape> shapes;
     char square = 0;
-    for (const auto& block : puzzle.board.Blocks) {
-        shapes[block->Letter()] = {block->CellsWide, block->CellsHigh};
-        if (block->CellsWide == 2 && block->CellsHigh == 2) {
-            square = block->Letter();
+    for (const auto& block : puzzle.layout.Pieces) {
+        shapes[block.Letter()] = {block.CellsWide, block.CellsHigh};
+        if (block.CellsWide == 2 && block.CellsHigh == 2) {
+            square = block.Letter();
         }
     }
 
     TMap map;
     map.Clear();
     {
-        TBoard board;
-        LoadPuzzle(puzzle.catalogue.Puzzle(number), puzzle.context, board, map);
+        TPuzzleLayout layout;
+        ReadPuzzle(puzzle.catalogue.Puzzle(number), layout, map);
     }
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const TSolveMove& move = moves[i];
+        const TMove& move = moves[i];
         ASSERT_TRUE(shapes.contains(move.Letter)) << "move " << i;
         const TShape s = shapes[move.Letter];
         const std::int32_t range = map.MoveRange(move.Letter, move.Direction, s.Wide, s.High);
@@ -196,10 +197,10 @@ TEST_P(Solver, SolutionReplaysOnAFreshMapAndIsShortest)
     }
 
     // The 2 x 2 block stands on four cells of the strip, at its far end.
-    const TBoard& board = puzzle.board;
-    const std::int32_t first = board.ExitFirst();
+    const TPuzzleLayout& board = puzzle.layout;
+    const std::int32_t first = board.ExitFirst;
     std::vector<std::pair<std::int32_t, std::int32_t>> landing;
-    switch (board.ExitSide()) {
+    switch (board.ExitSide) {
     case 'U':
         landing = {{first + 4, 1}, {first + 5, 1}, {first + 4, 2}, {first + 5, 2}};
         break;
@@ -224,9 +225,9 @@ TEST_P(Solver, SolutionReplaysOnAFreshMapAndIsShortest)
         EXPECT_EQ(map.Cell(c, r), square) << c << ',' << r;
     }
 
-    const TPlainBoard plain(BoardPicture(puzzle.map), board.ExitSide(), first);
+    const TPlainBoard plain(BoardPicture(puzzle.map), board.ExitSide, first);
     EXPECT_EQ(static_cast<std::int32_t>(moves.size()), plain.FewestMoves());
-    std::printf("puzzle %d (grade %d): fewest moves %zu\n", number, board.Grade(), moves.size());
+    std::printf("puzzle %d (grade %d): fewest moves %zu\n", number, board.Grade, moves.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Solver, ::testing::Range(1, TPuzzles::Count + 1),
@@ -257,6 +258,48 @@ TEST(SolverReference, PlainSearchCountsHandCheckedPositions)
     };
     for (const TCase& t : cases) {
         EXPECT_EQ(TPlainBoard(t.Rows, t.Side, t.First).FewestMoves(), t.Moves) << t.Rows[0] << ' ' << t.Rows[1];
+    }
+}
+
+// Positions met in play, away from the catalogue's starts: random legal
+// moves from each start, then the solver from there against the plain count.
+TEST(SolverFromAnyPosition, FindsAsFewMovesAsThePlainSearchAndTheyReplay)
+{
+    const TPuzzles catalogue;
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (std::int32_t n = 1; n <= TPuzzles::Count; ++n) {
+        TPosition position = TPosition::FromLines(catalogue.Puzzle(n));
+        for (std::int32_t sample = 0; sample < 3; ++sample) {
+            for (std::int32_t step = 0; step < 25; ++step) {
+                std::vector<TMove> legal;
+                for (const TPiece& piece : position.Pieces()) {
+                    for (const char direction : {'L', 'R', 'U', 'D'}) {
+                        for (std::int32_t k = 1; k <= 4; ++k) {
+                            TPosition next = position;
+                            if (next.Apply({piece.Letter(), direction, k}) && !next.Won()) {
+                                legal.push_back({piece.Letter(), direction, k});
+                            }
+                        }
+                    }
+                }
+                ASSERT_FALSE(legal.empty());
+                ASSERT_TRUE(position.Apply(legal[random(static_cast<std::uint32_t>(legal.size()))]));
+            }
+            const auto moves = Solve(position.Map());
+            ASSERT_TRUE(moves.has_value()) << "puzzle " << n;
+            const TPlainBoard plain(BoardPicture(position.Map()), position.ExitSide(), position.ExitFirst());
+            EXPECT_EQ(static_cast<std::int32_t>(moves->size()), plain.FewestMoves()) << "puzzle " << n;
+            TPosition replay = position;
+            for (const TMove& move : *moves) {
+                ASSERT_FALSE(replay.Won());
+                ASSERT_TRUE(replay.Apply(move)) << "puzzle " << n << ' ' << move.Letter << move.Direction << move.Distance;
+            }
+            EXPECT_TRUE(replay.Won()) << "puzzle " << n;
+        }
     }
 }
 
