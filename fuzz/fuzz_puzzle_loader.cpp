@@ -2,7 +2,6 @@
 // and a board, and then every slide the map allows. The map must never write
 // outside its grid, whatever the lines say.
 
-#include "model/Board.h"
 #include "model/Loader.h"
 #include "model/Map.h"
 
@@ -51,31 +50,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(guarded.before, 0xA5, sizeof guarded.before);
     std::memset(guarded.after, 0xA5, sizeof guarded.after);
     guarded.map.Clear();
-    TDragContext context{136, 129, 0, 0, 0};
-    TBoard board;
+    TPuzzleLayout layout;
     try {
-        LoadPuzzle(lines, context, board, guarded.map);
+        ReadPuzzle(lines, layout, guarded.map);
     } catch (const EConvertError&) {
         // A field that is not a number ends the load; what was placed stays.
     }
     CheckGuards(guarded);
 
-    for (const auto& block : board.Blocks) {
+    for (const auto& block : layout.Pieces) {
         for (const char direction : {'L', 'R', 'U', 'D'}) {
-            const std::int32_t range = guarded.map.MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh);
+            const std::int32_t range = guarded.map.MoveRange(block.Letter(), direction, block.CellsWide, block.CellsHigh);
             if (range < 0 || range > 4) {
                 std::abort();
             }
             if (range > 0) {
-                guarded.map.MoveBlock(block->Letter(), direction, range, block->CellsWide, block->CellsHigh);
+                guarded.map.MoveBlock(block.Letter(), direction, range, block.CellsWide, block.CellsHigh);
             }
         }
     }
     // Moves with any distance, as a broken caller might make them.
-    if (!board.Blocks.empty() && size >= 2) {
-        const auto& block = board.Blocks.front();
-        guarded.map.MoveBlock(block->Letter(), "LRUD"[data[0] % 4], static_cast<std::int8_t>(data[1]),
-                              block->CellsWide, block->CellsHigh);
+    if (!layout.Pieces.empty() && size >= 2) {
+        const auto& block = layout.Pieces.front();
+        guarded.map.MoveBlock(block.Letter(), "LRUD"[data[0] % 4], static_cast<std::int8_t>(data[1]),
+                              block.CellsWide, block.CellsHigh);
     }
     CheckGuards(guarded);
     return 0;

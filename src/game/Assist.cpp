@@ -4,6 +4,7 @@
 #include "game/BestsWindow.h"
 #include "game/HelpWindow.h"
 #include "game/main.h"
+#include "model/Position.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
@@ -98,10 +99,13 @@ bool TAssist::Undo()
         return false;
     }
     EndDrag();
-    const TGameMove move = done.back();
+    if (!Commit(done.back(), false)) {
+        done.clear();
+        undone.clear();
+        return false;
+    }
+    undone.push_back(done.back());
     done.pop_back();
-    undone.push_back(move);
-    Commit(Reversed(move), -1);
     return true;
 }
 
@@ -112,10 +116,13 @@ bool TAssist::Redo()
         return false;
     }
     EndDrag();
-    const TGameMove move = undone.back();
+    const TMove move = undone.back();
     undone.pop_back();
+    if (!Commit(move, true)) {
+        undone.clear();
+        return false;
+    }
     done.push_back(move);
-    Commit(move, +1);
     return true;
 }
 
@@ -126,7 +133,7 @@ bool TAssist::ShowHint()
         return false;
     }
     EndDrag();
-    const std::vector<TGameMove> path = SolveFrom(*form.board, *form.map);
+    const std::vector<TMove> path = SolveFrom(*form.map);
     if (path.empty()) {
         return false;
     }
@@ -143,7 +150,7 @@ bool TAssist::ShowSolution()
         return false;
     }
     EndDrag();
-    solution = SolveFrom(*form.board, *form.map);
+    solution = SolveFrom(*form.map);
     if (solution.empty()) {
         return false;
     }
@@ -169,19 +176,22 @@ void TAssist::PlayNextMove()
         StopSolution();
         return;
     }
-    const TGameMove move = solution[solutionNext++];
+    const TMove move = solution[solutionNext++];
     // The win that follows the last move runs with the playback already over.
     playing = solutionNext < solution.size();
+    if (!Commit(move, true)) {
+        StopSolution();
+        return;
+    }
     done.push_back(move);
     undone.clear();
-    Commit(move, +1);
     // A key or press during the move sound has stopped the playback.
     if (playing) {
         solutionTimer.start();
     }
 }
 
-void TAssist::Commit(const TGameMove& move, std::int32_t countChange)
+bool TAssist::Commit(const TMove& move, bool forward)
 {
     TBlock* block = nullptr;
     for (const auto& each : form.board->Blocks) {
@@ -190,24 +200,24 @@ void TAssist::Commit(const TGameMove& move, std::int32_t countChange)
         }
     }
     if (block == nullptr) {
-        return;
+        return false;
+    }
+    const TRect drawn{block->Left, block->Top, block->Right + 1, block->Bottom + 1};
+    const bool wins = forward && Lands(*block, move);
+    // The map has the last word: a move it does not allow changes nothing.
+    const bool applied = forward ? ApplyMove(*form.map, *block, move, form.board->ExitFirst())
+                                 : TakeBackMove(*form.map, *block, move);
+    if (!applied) {
+        return false;
     }
     committing = true;
-    const bool wins = Lands(*block, move);
     // Everything about the move is in place before its sound plays: input
     // handled while the sound plays sees the position after the move.
-    block->PrevRect = {block->Left, block->Top, block->Right + 1, block->Bottom + 1};
-    form.map->MoveBlock(move.Letter, move.Direction, move.Distance, block->CellsWide, block->CellsHigh);
-    switch (move.Direction) {
-    case 'L': block->Col -= move.Distance; break;
-    case 'R': block->Col += move.Distance; break;
-    case 'U': block->Row -= move.Distance; break;
-    default: block->Row += move.Distance; break;
-    }
+    block->PrevRect = drawn;
     block->UpdatePosition();
     block->Erase(form.backImage->Canvas());
     form.DrawBlock(*block);
-    form.movedSteps += countChange;
+    form.movedSteps += forward ? 1 : -1;
     form.ShowMoves();
     if (wins) {
         form.solved = true;
@@ -225,6 +235,7 @@ void TAssist::Commit(const TGameMove& move, std::int32_t countChange)
     if (wins) {
         form.WinGame();
     }
+    return true;
 }
 
 void TAssist::SwitchPuzzle(std::int32_t step)

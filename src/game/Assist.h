@@ -21,7 +21,7 @@ class QKeyEvent;
 class TForm1;
 
 struct THint {
-    TGameMove move;
+    TMove move;
     std::int32_t movesToGo = 0;
 };
 
@@ -67,15 +67,17 @@ private:
     void Pressed();
     void Sync();
     void EndDrag();
-    void Commit(const TGameMove& move, std::int32_t countChange);
+    // Makes the move, or takes it back, on the map, the block, the board and
+    // the count, with the move sound; false when the map does not allow it.
+    bool Commit(const TMove& move, bool forward);
     void PlayNextMove();
     void Redraw();
     void DrawOverlays();
 
     TForm1& form;
     TKeyboardPlay keyboard;
-    std::vector<TGameMove> done;
-    std::vector<TGameMove> undone;
+    std::vector<TMove> done;
+    std::vector<TMove> undone;
     // Where the blocks stood and the count at the last look, to learn of
     // moves made by dragging.
     std::vector<TCell> knownCells;
@@ -85,7 +87,7 @@ private:
     bool playing = false;
     bool committing = false;
     bool overlayDrawn = false;
-    std::vector<TGameMove> solution;
+    std::vector<TMove> solution;
     std::size_t solutionNext = 0;
     QTimer solutionTimer;
     QDateTime gameStart;

@@ -1,5 +1,8 @@
 #include "game/main.h"
 
+#include "model/Position.h"
+#include "model/Release.h"
+
 #include <algorithm>
 
 void TForm1::PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y)
@@ -90,56 +93,26 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton button, Qt::MouseButtons, std::int
     TBlock& block = *grabbedBlock;
     block.DragTo(dragX, dragY);
 
-    std::int32_t column = 0;
-    std::int32_t row = 0;
-    bool placed = false;
-    if (block.CellsWide == 2 && block.CellsHigh == 2) {
-        const std::int32_t first = board->ExitFirst();
-        if (block.Left < shiftX()) {
-            column = 1;
-            row = first + 4;
-            placed = true;
-        } else if (block.Left > board->Frame.Right - 80) {
-            column = 9;
-            row = first + 4;
-            placed = true;
-        } else if (block.Top < shiftY()) {
-            column = first + 4;
-            row = 1;
-            placed = true;
-        } else if (block.Top > board->Frame.Bottom - 80) {
-            column = first + 4;
-            row = 10;
-            placed = true;
-        }
-        solved = placed;
+    const TRelease release =
+        ReleaseBlock(block, block.Left, block.Top, {shiftX(), shiftY()}, board->ExitFirst());
+    // The map has the last word: a move it does not allow (ranges gone stale
+    // by an unusual sequence of buttons) puts the block back on its cell.
+    const TPiece before = block;
+    const bool committed = release.Move.Distance > 0 && CanApply(*map, before, release.Move, board->ExitFirst());
+    if (committed) {
+        block.Col = release.Target.Column;
+        block.Row = release.Target.Row;
+        solved = release.Won;
     }
-    if (!placed) {
-        // Half a cell rounds toward the larger index.
-        column = (block.Left - shiftX() + 20) / CellSize + 4;
-        row = (block.Top - shiftY() + 20) / CellSize + 4;
-    }
-
-    char direction = '?';
-    std::int32_t distance = 0;
-    if (column != block.Col) {
-        direction = column > block.Col ? 'R' : 'L';
-        distance = std::abs(column - block.Col);
-    } else if (row != block.Row) {
-        direction = row > block.Row ? 'D' : 'U';
-        distance = std::abs(row - block.Row);
-    }
-
-    block.Col = column;
-    block.Row = row;
     block.UpdatePosition();
     block.Erase(backImage->Canvas());
     DrawBlock(block);
     CopyToScreen();
 
-    if (distance > 0) {
+    if (committed) {
         PlaySound(moveSound);
-        map->MoveBlock(block.Letter(), direction, distance, block.CellsWide, block.CellsHigh);
+        TPiece moved = before;
+        ApplyMove(*map, moved, release.Move, board->ExitFirst());
         ++movedSteps;
         ShowMoves();
     }

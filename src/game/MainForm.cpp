@@ -2,7 +2,7 @@
 
 #include "about/About.h"
 #include "game/Assist.h"
-#include "model/Loader.h"
+#include "game/BoardLoader.h"
 #include "records/WebLinks.h"
 #include "records/WinMsg.h"
 #include "settings/Config.h"

@@ -4,7 +4,7 @@
 
 #include "game/PaintBox.h"
 #include "game/StatusBar.h"
-#include "model/Board.h"
+#include "game/Board.h"
 #include "model/Map.h"
 #include "model/Puzzles.h"
 #include "records/GameInfo.h"

@@ -1,7 +1,7 @@
 #include "model/Loader.h"
 
+#include "model/Geometry.h"
 #include "model/Puzzles.h"
-#include "platform/Resources.h"
 
 #include <charconv>
 
@@ -24,9 +24,8 @@ std::int32_t StrToInt(std::string_view field)
     return value;
 }
 
-void LoadPuzzle(const std::vector<std::string>& lines, const TDragContext& context, TBoard& board, TMap& map)
+void ReadPuzzle(const std::vector<std::string>& lines, TPuzzleLayout& layout, TMap& map)
 {
-    board.SetFrame(context.shiftX, context.shiftY, context.shiftX + 160, context.shiftY + 200);
     // Pictures are numbered per size, in line order: index [wide - 1][high - 1].
     std::int32_t picturesUsed[2][2] = {{0, 0}, {0, 0}};
     for (const std::string& line : lines) {
@@ -37,23 +36,22 @@ void LoadPuzzle(const std::vector<std::string>& lines, const TDragContext& conte
             const std::int32_t high = StrToInt(fields[2]);
             const std::int32_t column = Wrap32(std::int64_t{StrToInt(fields[3])} + 4);
             const std::int32_t row = Wrap32(std::int64_t{StrToInt(fields[4])} + 4);
-            auto block = std::make_unique<TBlock>(context, letter, wide, high, column, row);
-            block->SetColor(BlockColor(letter));
+            TPiece& piece = layout.Pieces.emplace_back(letter, wide, high, column, row);
             if (wide >= 1 && wide <= 2 && high >= 1 && high <= 2) {
                 const std::int32_t k = ++picturesUsed[wide - 1][high - 1];
-                block->PictureName = PictureName(wide, high, k);
-                TResources::LoadBitmap(block->PictureName, block->Picture);
+                piece.PictureName = PictureName(wide, high, k);
             }
-            board.Blocks.push_back(std::move(block));
             map.PlaceBlock(letter, column, row, wide, high);
         } else if (fields.size() == 4) {
             const char side = fields[1].front();
             const std::int32_t first = StrToInt(fields[2]);
             const std::int32_t last = StrToInt(fields[3]);
-            board.SetExit(side, first, last);
+            layout.ExitSide = side;
+            layout.ExitFirst = first;
+            layout.ExitLast = last;
             map.MarkExit(side, first, last);
         } else if (fields.size() == 1) {
-            board.SetGrade(StrToInt(fields[0]));
+            layout.Grade = StrToInt(fields[0]);
         }
     }
     map.OpenBoard();

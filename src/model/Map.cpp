@@ -162,9 +162,21 @@ void TMap::MoveBlock(char letter, char direction, std::int32_t distance, std::in
 {
     std::int32_t c = 0;
     std::int32_t r = 0;
-    if (!FindBlock(letter, c, r)) {
-        return;
+    if (FindBlock(letter, c, r)) {
+        Relocate(letter, c, r, direction, distance, wide, high, 'S');
     }
+}
+
+void TMap::ShiftBlock(char letter, std::int32_t column, std::int32_t row, char direction, std::int32_t distance,
+                      std::int32_t wide, std::int32_t high)
+{
+    // Off the board a block can only have stood on the landing strip.
+    Relocate(letter, column, row, direction, distance, wide, high, 'Z');
+}
+
+void TMap::Relocate(char letter, std::int32_t c, std::int32_t r, char direction, std::int32_t distance,
+                    std::int32_t wide, std::int32_t high, char vacatedOffBoard)
+{
     std::int64_t toColumn = c;
     std::int64_t toRow = r;
     switch (direction) {
@@ -186,5 +198,18 @@ void TMap::MoveBlock(char letter, char direction, std::int32_t distance, std::in
     // A target far off the grid is written nowhere; keep the arithmetic in range.
     const auto clampToGrid = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -100, 100)); };
     Fill('S', c, r, wide, high);
+    if (vacatedOffBoard != 'S') {
+        for (std::int32_t dc = 0; dc < wide && dc < Columns; ++dc) {
+            for (std::int32_t dr = 0; dr < high && dr < Rows; ++dr) {
+                const std::int64_t column = std::int64_t{c} + dc;
+                const std::int64_t row = std::int64_t{r} + dr;
+                const bool onBoard = column >= originColumn && column < originColumn + 4 && row >= originRow &&
+                                     row < originRow + 5;
+                if (!onBoard && column >= 0 && column < Columns && row >= 0 && row < Rows) {
+                    grid[column][row] = vacatedOffBoard;
+                }
+            }
+        }
+    }
     Fill(letter, clampToGrid(toColumn), clampToGrid(toRow), wide, high);
 }

@@ -19,12 +19,18 @@ public:
     void OpenBoard();
     std::int32_t MoveRange(char letter, char direction, std::int32_t wide, std::int32_t high) const;
     void MoveBlock(char letter, char direction, std::int32_t distance, std::int32_t wide, std::int32_t high);
+    // MoveBlock for a block whose top-left cell is already known, also one
+    // that stands off the board: taking back the winning slide needs it.
+    void ShiftBlock(char letter, std::int32_t column, std::int32_t row, char direction, std::int32_t distance,
+                    std::int32_t wide, std::int32_t high);
 
     // The symbol at a map position; 'X' outside the grid.
     char Cell(std::int32_t column, std::int32_t row) const;
 
 private:
     bool FindBlock(char letter, std::int32_t& column, std::int32_t& row) const;
+    void Relocate(char letter, std::int32_t c, std::int32_t r, char direction, std::int32_t distance,
+                  std::int32_t wide, std::int32_t high, char vacatedOffBoard);
     void Fill(char symbol, std::int32_t column, std::int32_t row, std::int32_t wide, std::int32_t high);
     bool Free(std::int32_t column, std::int32_t row) const { return Cell(column, row) == 'S'; }
     bool Open(std::int32_t column, std::int32_t row) const

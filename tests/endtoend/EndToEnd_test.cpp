@@ -89,7 +89,7 @@ TEST_F(EndToEndTest, AWinSubmittedFromTheWinDialogShowsOnTheRankingPage)
             closedAfterSending = !dialog.isVisible();
         });
         TMouse mouse(form.PaintBox1);
-        for (const TSolveMove& move : SolvePuzzle(*form.puzzles, 1)) {
+        for (const TMove& move : SolvePuzzle(*form.puzzles, 1)) {
             const TBlock* block = FindBlock(form, move.Letter);
             ASSERT_NE(block, nullptr);
             const std::int32_t x = (block->Left + block->Right) / 2;

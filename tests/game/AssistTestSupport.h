@@ -57,9 +57,9 @@ inline void PrintTo(const TGameState& state, std::ostream* out)
 }
 
 // Every move a player could drag now, without the ones that win.
-inline std::vector<TSolveMove> LegalMoves(TForm1& form)
+inline std::vector<TMove> LegalMoves(TForm1& form)
 {
-    std::vector<TSolveMove> moves;
+    std::vector<TMove> moves;
     for (const auto& block : form.board->Blocks) {
         for (const char direction : {'L', 'R', 'U', 'D'}) {
             const std::int32_t range = form.map->MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh);
@@ -122,7 +122,7 @@ protected:
     }
 
     // The move made with the keys: to the block, pick it up, slide, put down.
-    void KeyMove(const TSolveMove& move, Qt::Key putDown = Qt::Key_Space)
+    void KeyMove(const TMove& move, Qt::Key putDown = Qt::Key_Space)
     {
         const TBlock* block = FindBlock(*form, move.Letter);
         ASSERT_NE(block, nullptr);

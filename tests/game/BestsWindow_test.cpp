@@ -38,7 +38,7 @@ protected:
 
     void PlayPuzzleOne()
     {
-        for (const TSolveMove& move : SolvePuzzle(*form->puzzles, 1)) {
+        for (const TMove& move : SolvePuzzle(*form->puzzles, 1)) {
             Slide(move);
         }
         ASSERT_TRUE(form->solved);

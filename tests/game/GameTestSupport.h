@@ -181,7 +181,7 @@ protected:
         mouse->Release(x + dx, y + dy);
     }
 
-    void Slide(const TSolveMove& move)
+    void Slide(const TMove& move)
     {
         const std::int32_t cells = move.Distance * CellSize;
         switch (move.Direction) {

@@ -199,7 +199,7 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
     }
     ASSERT_TRUE(Consistent(*form));
     const auto count = static_cast<std::int32_t>(moves.size());
-    const TSolveMove last = moves.back();
+    const TMove last = moves.back();
     TBlock* square = SquareBlock(*form);
     ASSERT_EQ(last.Letter, square->Letter());
 
@@ -269,7 +269,7 @@ TEST_F(GameTest, SoundOffPlaysNothingAnywhere)
 {
     form->options.soundOff = 1;
     const auto moves = SolvePuzzle(*form->puzzles, 1);
-    for (const TSolveMove& move : moves) {
+    for (const TMove& move : moves) {
         Slide(move);
     }
     EXPECT_TRUE(form->solved);

@@ -6,7 +6,7 @@ namespace {
 
 // Follows hint after hint, each made as a drag, until the win; returns the
 // number of moves it took, or -1 when a hint was missing or wrong.
-std::int32_t FollowHints(AssistTest& test, TTestForm& form, const std::function<void(const TSolveMove&)>& slide)
+std::int32_t FollowHints(AssistTest& test, TTestForm& form, const std::function<void(const TMove&)>& slide)
 {
     std::int32_t taken = 0;
     std::int32_t expected = -1;
@@ -47,7 +47,7 @@ TEST_P(HintFromStartTest, HintsTakenOneAfterAnotherWinInTheFewestMoves)
     Key(*form, Qt::Key_H);
     ASSERT_TRUE(Assist().Hint().has_value());
     EXPECT_EQ(Assist().Hint()->movesToGo, FewestKnown[number - 1]);
-    const std::int32_t taken = FollowHints(*this, *form, [this](const TSolveMove& move) { Slide(move); });
+    const std::int32_t taken = FollowHints(*this, *form, [this](const TMove& move) { Slide(move); });
     EXPECT_EQ(taken, FewestKnown[number - 1]);
     EXPECT_TRUE(form->solved);
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");
@@ -75,7 +75,7 @@ TEST_F(AssistTest, HintsFromRandomPositionsAreShortestWays)
             toGo = now;
         }
         const std::int32_t before = form->movedSteps;
-        const std::int32_t taken = FollowHints(*this, *form, [this](const TSolveMove& move) { Slide(move); });
+        const std::int32_t taken = FollowHints(*this, *form, [this](const TMove& move) { Slide(move); });
         EXPECT_EQ(taken, toGo) << "puzzle " << number;
         EXPECT_EQ(form->movedSteps, before + toGo);
         EXPECT_TRUE(form->solved);
@@ -88,7 +88,7 @@ TEST_F(AssistTest, TheHintIsDrawnOnTheBoardAndGoneAtTheNextKeyOrPress)
     const TGameState clean = Capture(*form);
     Key(*form, Qt::Key_H);
     ASSERT_TRUE(Assist().Hint().has_value());
-    const TSolveMove move = Assist().Hint()->move;
+    const TMove move = Assist().Hint()->move;
     const TBlock& block = *FindBlock(*form, move.Letter);
     const QImage& back = form->backImage->Image();
     const QRgb hintRed = qRgb(0xd0, 0, 0);

@@ -2,7 +2,7 @@
 
 // A stretch of a shortest solution in which the 2 x 2 block moves at least
 // twice before the winning move.
-static std::pair<std::int32_t, std::vector<TSolveMove>> StretchMovingTheSquareTwice(TForm1& form)
+static std::pair<std::int32_t, std::vector<TMove>> StretchMovingTheSquareTwice(TForm1& form)
 {
     for (std::int32_t number = 1; number <= TPuzzles::Count; ++number) {
         const auto path = SolvePuzzle(*form.puzzles, number);
@@ -19,7 +19,7 @@ static std::pair<std::int32_t, std::vector<TSolveMove>> StretchMovingTheSquareTw
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
             squareMoves += path[i].Letter == square ? 1 : 0;
             if (squareMoves == 2) {
-                return {number, std::vector<TSolveMove>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i) + 1)};
+                return {number, std::vector<TMove>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(i) + 1)};
             }
         }
     }
@@ -35,7 +35,7 @@ TEST_P(UndoTest, UndoAndRedoBringBackEveryPositionToThePixel)
     ASSERT_NE(number, 0) << "no solution moves the 2 x 2 block twice";
     SelectPuzzle(number);
     std::vector<TGameState> states{Capture(*form)};
-    for (const TSolveMove& move : stretch) {
+    for (const TMove& move : stretch) {
         Slide(move);
         states.push_back(Capture(*form));
     }
@@ -111,7 +111,7 @@ TEST_F(AssistTest, HistoryBelongsToTheGameInProgressAndEndsAtTheWin)
 
     // After the win nothing can be taken back.
     Key(*form, Qt::Key_PageUp);
-    for (const TSolveMove& move : path) {
+    for (const TMove& move : path) {
         Slide(move);
     }
     ASSERT_TRUE(form->solved);

@@ -244,7 +244,7 @@ TEST_F(WindowsTest, WinningOpensTheWinDialogWithTheMoveCount)
         shownSteps = dialog.Label2->text();
         dialog.btNotSubmit->click();
     });
-    for (const TSolveMove& move : moves) {
+    for (const TMove& move : moves) {
         const std::int32_t d = move.Distance * CellSize;
         DragBlock(move.Letter, move.Direction == 'L' ? -d : move.Direction == 'R' ? d : 0,
                   move.Direction == 'U' ? -d : move.Direction == 'D' ? d : 0);

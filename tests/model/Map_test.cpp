@@ -55,12 +55,12 @@ TEST_P(StartPosition, OnlyTheListedBlocksCanSlide)
     const TStartCase& start = GetParam();
     const TLoadedPuzzle puzzle(start.Puzzle);
     std::set<std::string> ranges;
-    for (const auto& block : puzzle.board.Blocks) {
+    for (const auto& block : puzzle.layout.Pieces) {
         for (const char direction : directions) {
             const std::int32_t range =
-                puzzle.map.MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh);
+                puzzle.map.MoveRange(block.Letter(), direction, block.CellsWide, block.CellsHigh);
             if (range != 0) {
-                ranges.insert(std::string{block->Letter(), direction} + std::to_string(range));
+                ranges.insert(std::string{block.Letter(), direction} + std::to_string(range));
             }
         }
     }

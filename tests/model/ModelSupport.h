@@ -2,7 +2,6 @@
 // Small helpers shared by the model tests: loading a catalogue puzzle, reading
 // the map back as text and building a map from a picture of the board.
 
-#include "model/Board.h"
 #include "model/Loader.h"
 #include "model/Map.h"
 #include "model/Puzzles.h"
@@ -12,25 +11,15 @@
 #include <string>
 #include <vector>
 
-// The board origin of the game window with its fixed board area.
-inline TDragContext GameContext()
-{
-    TDragContext context;
-    context.shiftX = 136;
-    context.shiftY = 129;
-    return context;
-}
-
-// One catalogue puzzle loaded the way a game start does it.
+// One catalogue puzzle read the way a game start does it.
 struct TLoadedPuzzle {
-    explicit TLoadedPuzzle(std::int32_t number) : context(GameContext())
+    explicit TLoadedPuzzle(std::int32_t number)
     {
         map.Clear();
-        LoadPuzzle(catalogue.Puzzle(number), context, board, map);
+        ReadPuzzle(catalogue.Puzzle(number), layout, map);
     }
     TPuzzles catalogue;
-    TDragContext context;
-    TBoard board;
+    TPuzzleLayout layout;
     TMap map;
 };
 

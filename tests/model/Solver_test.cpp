@@ -163,21 +163,21 @@ TEST_P(Solver, SolutionReplaysOnAFreshMapAndIsShortest)
 
     std::map<char, TShape> shapes;
     char square = 0;
-    for (const auto& block : puzzle.board.Blocks) {
-        shapes[block->Letter()] = {block->CellsWide, block->CellsHigh};
-        if (block->CellsWide == 2 && block->CellsHigh == 2) {
-            square = block->Letter();
+    for (const auto& block : puzzle.layout.Pieces) {
+        shapes[block.Letter()] = {block.CellsWide, block.CellsHigh};
+        if (block.CellsWide == 2 && block.CellsHigh == 2) {
+            square = block.Letter();
         }
     }
 
     TMap map;
     map.Clear();
     {
-        TBoard board;
-        LoadPuzzle(puzzle.catalogue.Puzzle(number), puzzle.context, board, map);
+        TPuzzleLayout layout;
+        ReadPuzzle(puzzle.catalogue.Puzzle(number), layout, map);
     }
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const TSolveMove& move = moves[i];
+        const TMove& move = moves[i];
         ASSERT_TRUE(shapes.contains(move.Letter)) << "move " << i;
         const TShape s = shapes[move.Letter];
         const std::int32_t range = map.MoveRange(move.Letter, move.Direction, s.Wide, s.High);
@@ -196,10 +196,10 @@ TEST_P(Solver, SolutionReplaysOnAFreshMapAndIsShortest)
     }
 
     // The 2 x 2 block stands on four cells of the strip, at its far end.
-    const TBoard& board = puzzle.board;
-    const std::int32_t first = board.ExitFirst();
+    const TPuzzleLayout& board = puzzle.layout;
+    const std::int32_t first = board.ExitFirst;
     std::vector<std::pair<std::int32_t, std::int32_t>> landing;
-    switch (board.ExitSide()) {
+    switch (board.ExitSide) {
     case 'U':
         landing = {{first + 4, 1}, {first + 5, 1}, {first + 4, 2}, {first + 5, 2}};
         break;
@@ -224,9 +224,9 @@ TEST_P(Solver, SolutionReplaysOnAFreshMapAndIsShortest)
         EXPECT_EQ(map.Cell(c, r), square) << c << ',' << r;
     }
 
-    const TPlainBoard plain(BoardPicture(puzzle.map), board.ExitSide(), first);
+    const TPlainBoard plain(BoardPicture(puzzle.map), board.ExitSide, first);
     EXPECT_EQ(static_cast<std::int32_t>(moves.size()), plain.FewestMoves());
-    std::printf("puzzle %d (grade %d): fewest moves %zu\n", number, board.Grade(), moves.size());
+    std::printf("puzzle %d (grade %d): fewest moves %zu\n", number, board.Grade, moves.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Solver, ::testing::Range(1, TPuzzles::Count + 1),

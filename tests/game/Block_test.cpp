@@ -1,4 +1,4 @@
-#include "ModelSupport.h"
+#include "BoardTestSupport.h"
 #include "platform/Canvas.h"
 
 #include <gtest/gtest.h>

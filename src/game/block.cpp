@@ -1,4 +1,4 @@
-#include "model/block.h"
+#include "game/block.h"
 
 #include <cstdlib>
 
@@ -24,7 +24,7 @@ QRgb BlockColor(char letter)
 
 TBlock::TBlock(const TDragContext& dragContext, char blockLetter, std::int32_t wide, std::int32_t high,
                std::int32_t col, std::int32_t row)
-    : Col(col), Row(row), CellsWide(wide), CellsHigh(high), context(dragContext), letter(blockLetter)
+    : TPiece(blockLetter, wide, high, col, row), context(dragContext)
 {
     UpdatePosition();
 }

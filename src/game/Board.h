@@ -2,7 +2,7 @@
 // The record of the puzzle being played: its blocks in line order, the exit,
 // the board's and the landing area's pixel rectangles and the grade number.
 
-#include "model/block.h"
+#include "game/block.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,0 +1,211 @@
+#include "model/Position.h"
+
+#include "model/Geometry.h"
+#include "model/Release.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t BoardLeft = 4;
+constexpr std::int32_t BoardTop = 4;
+constexpr std::int32_t BoardRight = 8;  // first map column past the board
+constexpr std::int32_t BoardBottom = 9; // first map row past the board
+
+bool OnBoard(std::int64_t column, std::int64_t row)
+{
+    return column >= BoardLeft && column < BoardRight && row >= BoardTop && row < BoardBottom;
+}
+
+bool ValidDirection(char direction)
+{
+    return direction == 'L' || direction == 'R' || direction == 'U' || direction == 'D';
+}
+
+bool ValidSize(const TPiece& piece)
+{
+    return piece.CellsWide >= 1 && piece.CellsWide <= 2 && piece.CellsHigh >= 1 && piece.CellsHigh <= 2;
+}
+
+// The cell a move takes the piece's top-left corner to.
+TCell Destination(const TPiece& piece, const TMove& move)
+{
+    return {Wrap32(std::int64_t{piece.Col} + std::int64_t{StepColumn(move.Direction)} * move.Distance),
+            Wrap32(std::int64_t{piece.Row} + std::int64_t{StepRow(move.Direction)} * move.Distance)};
+}
+
+} // namespace
+
+bool OffBoard(const TPiece& piece)
+{
+    return !OnBoard(piece.Col, piece.Row) ||
+           !OnBoard(std::int64_t{piece.Col} + piece.CellsWide - 1, std::int64_t{piece.Row} + piece.CellsHigh - 1);
+}
+
+bool CanApply(const TMap& map, const TPiece& piece, const TMove& move, std::int32_t exitFirst)
+{
+    if (move.Letter != piece.Letter() || !ValidDirection(move.Direction) || move.Distance < 1 || !ValidSize(piece) ||
+        OffBoard(piece) || map.Cell(piece.Col, piece.Row) != piece.Letter()) {
+        return false;
+    }
+    if (move.Distance > map.MoveRange(piece.Letter(), move.Direction, piece.CellsWide, piece.CellsHigh)) {
+        return false;
+    }
+    TPiece moved = piece;
+    const TCell to = Destination(piece, move);
+    moved.Col = to.Column;
+    moved.Row = to.Row;
+    return !OffBoard(moved) || to == LandingCell(move.Direction, exitFirst);
+}
+
+bool ApplyMove(TMap& map, TPiece& piece, const TMove& move, std::int32_t exitFirst)
+{
+    if (!CanApply(map, piece, move, exitFirst)) {
+        return false;
+    }
+    map.ShiftBlock(piece.Letter(), piece.Col, piece.Row, move.Direction, move.Distance, piece.CellsWide,
+                   piece.CellsHigh);
+    const TCell to = Destination(piece, move);
+    piece.Col = to.Column;
+    piece.Row = to.Row;
+    return true;
+}
+
+bool TakeBackMove(TMap& map, TPiece& piece, const TMove& move)
+{
+    if (move.Letter != piece.Letter() || !ValidDirection(move.Direction) || move.Distance < 1 || !ValidSize(piece) ||
+        move.Distance > 4 || map.Cell(piece.Col, piece.Row) != piece.Letter()) {
+        return false;
+    }
+    const TMove back = Reverse(move);
+    const TCell to = Destination(piece, back);
+    // The cells it returns to are free, or its own; a block that left the
+    // board comes back only onto the board.
+    for (std::int32_t dc = 0; dc < piece.CellsWide; ++dc) {
+        for (std::int32_t dr = 0; dr < piece.CellsHigh; ++dr) {
+            const std::int32_t c = to.Column + dc;
+            const std::int32_t r = to.Row + dr;
+            const char there = map.Cell(c, r);
+            if (!OnBoard(c, r) || (there != 'S' && there != piece.Letter())) {
+                return false;
+            }
+        }
+    }
+    map.ShiftBlock(piece.Letter(), piece.Col, piece.Row, back.Direction, back.Distance, piece.CellsWide,
+                   piece.CellsHigh);
+    piece.Col = to.Column;
+    piece.Row = to.Row;
+    return true;
+}
+
+TPosition TPosition::FromLines(const std::vector<std::string>& lines)
+{
+    TPosition position;
+    TPuzzleLayout layout;
+    position.map.Clear();
+    ReadPuzzle(lines, layout, position.map);
+    position.pieces = std::move(layout.Pieces);
+    position.exitSide = layout.ExitSide;
+    position.exitFirst = layout.ExitFirst;
+    return position;
+}
+
+std::optional<TPosition> TPosition::FromMap(const TMap& source)
+{
+    TPosition position;
+    position.map = source;
+    std::int32_t stripFirst[2] = {TMap::Columns, TMap::Rows}; // along columns, along rows
+    for (char letter = 'A'; letter <= 'J'; ++letter) {
+        std::int32_t left = TMap::Columns;
+        std::int32_t top = TMap::Rows;
+        std::int32_t right = -1;
+        std::int32_t bottom = -1;
+        std::int32_t count = 0;
+        for (std::int32_t c = 0; c < TMap::Columns; ++c) {
+            for (std::int32_t r = 0; r < TMap::Rows; ++r) {
+                if (source.Cell(c, r) == letter) {
+                    left = std::min(left, c);
+                    top = std::min(top, r);
+                    right = std::max(right, c);
+                    bottom = std::max(bottom, r);
+                    ++count;
+                }
+            }
+        }
+        if (count == 0) {
+            continue;
+        }
+        TPiece piece(letter, right - left + 1, bottom - top + 1, left, top);
+        if (!ValidSize(piece) || count != piece.CellsWide * piece.CellsHigh) {
+            return std::nullopt;
+        }
+        position.pieces.push_back(piece);
+    }
+    // The strip: landing cells, or the 2 x 2 block standing on them.
+    for (std::int32_t c = 0; c < TMap::Columns; ++c) {
+        for (std::int32_t r = 0; r < TMap::Rows; ++r) {
+            const char cell = source.Cell(c, r);
+            if (OnBoard(c, r) || cell == 'X' || cell == 'S') {
+                continue;
+            }
+            char side = 0;
+            if (r < BoardTop && c >= BoardLeft && c < BoardRight) {
+                side = 'U';
+            } else if (r >= BoardBottom && c >= BoardLeft && c < BoardRight) {
+                side = 'D';
+            } else if (c < BoardLeft && r >= BoardTop && r < BoardBottom) {
+                side = 'L';
+            } else if (c >= BoardRight && r >= BoardTop && r < BoardBottom) {
+                side = 'R';
+            }
+            if (side == 0 || (position.exitSide != 0 && side != position.exitSide)) {
+                return std::nullopt;
+            }
+            position.exitSide = side;
+            const bool alongColumns = side == 'U' || side == 'D';
+            std::int32_t& first = stripFirst[alongColumns ? 0 : 1];
+            first = std::min(first, (alongColumns ? c : r) - 4);
+        }
+    }
+    if (position.exitSide == 0) {
+        return std::nullopt;
+    }
+    const bool alongColumns = position.exitSide == 'U' || position.exitSide == 'D';
+    position.exitFirst = stripFirst[alongColumns ? 0 : 1];
+    return position;
+}
+
+const TPiece* TPosition::Find(char letter) const
+{
+    const auto it = std::find_if(pieces.begin(), pieces.end(), [letter](const TPiece& p) { return p.Letter() == letter; });
+    return it == pieces.end() ? nullptr : &*it;
+}
+
+TPiece* TPosition::FindPiece(char letter)
+{
+    return const_cast<TPiece*>(std::as_const(*this).Find(letter));
+}
+
+bool TPosition::Won() const
+{
+    return std::any_of(pieces.begin(), pieces.end(), [](const TPiece& p) { return p.IsSquare() && OffBoard(p); });
+}
+
+bool TPosition::CanApply(const TMove& move) const
+{
+    const TPiece* piece = Find(move.Letter);
+    return piece != nullptr && !Won() && ::CanApply(map, *piece, move, exitFirst);
+}
+
+bool TPosition::Apply(const TMove& move)
+{
+    TPiece* piece = FindPiece(move.Letter);
+    return piece != nullptr && !Won() && ApplyMove(map, *piece, move, exitFirst);
+}
+
+bool TPosition::TakeBack(const TMove& move)
+{
+    TPiece* piece = FindPiece(move.Letter);
+    return piece != nullptr && TakeBackMove(map, *piece, move);
+}
