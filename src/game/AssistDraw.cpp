@@ -14,29 +14,44 @@ QRect BlockRect(const TBlock& block)
     return QRect(block.Left, block.Top, block.Right - block.Left, block.Bottom - block.Top);
 }
 
+// Red on a white edge, so that it shows over blocks of any colour.
 void DrawArrow(QPainter& painter, QPointF from, QPointF to)
 {
     const QLineF line(from, to);
-    const double head = 12.0;
+    const double head = 14.0;
     QLineF shaft = line;
-    shaft.setLength(std::max(0.0, line.length() - head));
-    painter.setPen(QPen(HintColor, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(shaft);
+    shaft.setLength(std::max(0.0, line.length() - head + 2));
     QLineF back(to, from);
     back.setLength(head);
     QLineF side1 = back;
-    side1.setAngle(back.angle() + 28);
+    side1.setAngle(back.angle() + 30);
     QLineF side2 = back;
-    side2.setAngle(back.angle() - 28);
+    side2.setAngle(back.angle() - 30);
     QPainterPath tip;
     tip.moveTo(to);
     tip.lineTo(side1.p2());
     tip.lineTo(side2.p2());
     tip.closeSubpath();
+
+    painter.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(shaft);
+    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(tip);
+    painter.setPen(QPen(HintColor, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(shaft);
     painter.setPen(Qt::NoPen);
     painter.setBrush(HintColor);
     painter.drawPath(tip);
     painter.setBrush(Qt::NoBrush);
+}
+
+void DrawOutline(QPainter& painter, const QRect& rect, const QColor& color)
+{
+    const QRectF ring = QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5);
+    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(ring);
+    painter.setPen(QPen(color, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(ring);
 }
 
 } // namespace
@@ -48,8 +63,7 @@ void TAssist::DrawOverlays()
     QPainter painter(&form.backImage->Canvas().Image());
     painter.setRenderHint(QPainter::Antialiasing);
     if (keyboard.Shown()) {
-        painter.setPen(QPen(CursorColor, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.drawRect(QRectF(keyboard.Outline()).adjusted(1.5, 1.5, -1.5, -1.5));
+        DrawOutline(painter, keyboard.Outline(), CursorColor);
     }
     if (!hint) {
         return;
@@ -64,8 +78,7 @@ void TAssist::DrawOverlays()
         return;
     }
     const QRect rect = BlockRect(*block);
-    painter.setPen(QPen(HintColor, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5));
+    DrawOutline(painter, rect, HintColor);
     const double length = CellSize * hint->move.Distance;
     QPointF step;
     switch (hint->move.Direction) {

@@ -92,9 +92,10 @@ TEST_F(AssistTest, TheHintIsDrawnOnTheBoardAndGoneAtTheNextKeyOrPress)
     const TBlock& block = *FindBlock(*form, move.Letter);
     const QImage& back = form->backImage->Image();
     const QRgb hintRed = qRgb(0xd0, 0, 0);
-    // The outline runs along the block's edge, the arrow from its centre.
-    EXPECT_EQ(back.pixel(block.Left + 1, (block.Top + block.Bottom) / 2), hintRed);
-    EXPECT_EQ(back.pixel(block.Right - 2, (block.Top + block.Bottom) / 2), hintRed);
+    // The outline runs along the block's edge (its corners lie clear of the
+    // arrow), the arrow from its centre.
+    EXPECT_EQ(back.pixel(block.Left + 1, block.Top + 1), hintRed);
+    EXPECT_EQ(back.pixel(block.Right - 2, block.Bottom - 2), hintRed);
     const std::int32_t cx = (block.Left + block.Right) / 2;
     const std::int32_t cy = (block.Top + block.Bottom) / 2;
     const std::int32_t reach = CellSize * move.Distance / 2;
