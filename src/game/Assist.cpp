@@ -32,6 +32,7 @@ void TAssist::GameStarted()
     undone.clear();
     hint.reset();
     assisted = false;
+    winDone = false;
     overlayDrawn = false;
     knownCells = BlockCells(*form.board);
     knownSteps = form.movedSteps;
@@ -46,6 +47,7 @@ bool TAssist::RecordWin()
 {
     StopSolution();
     Sync();
+    winDone = true;
     if (assisted) {
         return false;
     }
@@ -265,16 +267,15 @@ void TAssist::OpenBests()
         bestsWindow = new TBestsWindow(&form);
     }
     // The shortest solutions do not change; work them out at the first look.
-    static std::array<std::int32_t, 10> possible{};
-    if (possible[0] == 0) {
+    if (fewestPossible[0] == 0) {
         for (std::int32_t n = 1; n <= TPuzzles::Count; ++n) {
-            possible[static_cast<std::size_t>(n - 1)] = FewestMoves(*form.puzzles, n);
+            fewestPossible[static_cast<std::size_t>(n - 1)] = FewestMoves(*form.puzzles, n);
         }
     }
     QString error;
     const auto list = TBestsStore(TBestsStore::DefaultPath()).Load(&error);
     const QString problem = list ? QString() : QString("Your bests could not be read: %1.").arg(error);
-    bestsWindow->Fill(BestsByPuzzle(list ? list->wins : std::vector<TWin>{}), possible, problem);
+    bestsWindow->Fill(BestsByPuzzle(list ? list->wins : std::vector<TWin>{}), fewestPossible, problem);
     bestsWindow->show();
     bestsWindow->raise();
     bestsWindow->activateWindow();
@@ -336,6 +337,12 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
 {
     if (!form.board) {
         return false;
+    }
+    // Between the winning move and the end of the win sequence, and while a
+    // move's sound plays, a key could start another game under the one being
+    // finished: such keys are dropped.
+    if (committing || (form.solved && !winDone)) {
+        return !listHasFocus;
     }
     Sync();
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -86,11 +87,14 @@ private:
     bool assisted = false;
     bool playing = false;
     bool committing = false;
+    // The win sequence of this game has reached RecordWin.
+    bool winDone = false;
     bool overlayDrawn = false;
     std::vector<TMove> solution;
     std::size_t solutionNext = 0;
     QTimer solutionTimer;
     QDateTime gameStart;
+    std::array<std::int32_t, 10> fewestPossible{};
     QPointer<THelpWindow> helpWindow;
     QPointer<TBestsWindow> bestsWindow;
 };

@@ -6,6 +6,7 @@
 #include "game/BestsWindow.h"
 #include "platform/Clock.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -66,6 +67,29 @@ TEST_F(BestsTest, AWinOfThePlayersOwnIsKeptAndOffersTheRecord)
     EXPECT_EQ(kept[0].milliseconds, 83'400);
     // The date is kept to the second.
     EXPECT_EQ(kept[0].date, clock.now.addMSecs(-400));
+}
+
+TEST_F(BestsTest, AKeyWaitingAtTheWinCannotStartAnotherGameUnderIt)
+{
+    const auto path = SolvePuzzle(*form->puzzles, 1);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        Slide(path[i]);
+    }
+    // The win sequence lets waiting input through before its sound and dialog.
+    QCoreApplication::postEvent(form->Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+    Slide(path.back());
+    ASSERT_TRUE(form->solved);
+    EXPECT_EQ(form->gameLevel, 1);
+    EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{10});
+    const auto kept = TBestsStore(TBestsStore::DefaultPath()).Load();
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->wins.size(), 1u);
+    EXPECT_EQ(kept->wins[0].puzzle, 1);
+    EXPECT_EQ(kept->wins[0].moves, 10);
+    EXPECT_TRUE(kept->otherLines.isEmpty());
+    // Once the win is over the keys work again.
+    Key(*form, Qt::Key_PageDown);
+    EXPECT_EQ(form->gameLevel, 2);
 }
 
 TEST_F(BestsTest, AssistedWinsSayPuzzleSolvedButOfferNoRecordAndAreNotKept)

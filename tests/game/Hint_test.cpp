@@ -6,7 +6,7 @@ namespace {
 
 // Follows hint after hint, each made as a drag, until the win; returns the
 // number of moves it took, or -1 when a hint was missing or wrong.
-std::int32_t FollowHints(AssistTest& test, TTestForm& form, const std::function<void(const TMove&)>& slide)
+std::int32_t FollowHints(TTestForm& form, const std::function<void(const TMove&)>& slide)
 {
     std::int32_t taken = 0;
     std::int32_t expected = -1;
@@ -32,7 +32,6 @@ std::int32_t FollowHints(AssistTest& test, TTestForm& form, const std::function<
         }
         ++taken;
     }
-    static_cast<void>(test);
     return taken;
 }
 
@@ -47,7 +46,7 @@ TEST_P(HintFromStartTest, HintsTakenOneAfterAnotherWinInTheFewestMoves)
     Key(*form, Qt::Key_H);
     ASSERT_TRUE(Assist().Hint().has_value());
     EXPECT_EQ(Assist().Hint()->movesToGo, FewestKnown[number - 1]);
-    const std::int32_t taken = FollowHints(*this, *form, [this](const TMove& move) { Slide(move); });
+    const std::int32_t taken = FollowHints(*form, [this](const TMove& move) { Slide(move); });
     EXPECT_EQ(taken, FewestKnown[number - 1]);
     EXPECT_TRUE(form->solved);
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");
@@ -75,7 +74,7 @@ TEST_F(AssistTest, HintsFromRandomPositionsAreShortestWays)
             toGo = now;
         }
         const std::int32_t before = form->movedSteps;
-        const std::int32_t taken = FollowHints(*this, *form, [this](const TMove& move) { Slide(move); });
+        const std::int32_t taken = FollowHints(*form, [this](const TMove& move) { Slide(move); });
         EXPECT_EQ(taken, toGo) << "puzzle " << number;
         EXPECT_EQ(form->movedSteps, before + toGo);
         EXPECT_TRUE(form->solved);
