@@ -3,31 +3,372 @@
 #include "model/Release.h"
 
 #include <array>
-#include <string>
-#include <unordered_map>
+#include <algorithm>
+#include <bit>
+#include <memory>
 
 namespace {
 
-// The 20 board cells, row by row, with blocks of one size interchangeable:
-// positions that differ only by which of two equal blocks stands where are
-// one state.
-std::string ShapeKey(const TPosition& position)
+// The board is 4 x 5 cells, numbered row by row: cell = row * 4 + column.
+constexpr std::int32_t BoardCells = 20;
+constexpr std::int32_t MaxRange = 4;
+constexpr std::array<char, 4> Directions = {'L', 'R', 'U', 'D'};
+
+enum TShape : std::uint8_t { NoShape = 0, Small = 1, Tall = 2, Wide = 3, Square = 4, ShapeCount = 5 };
+
+// A state is one word: three bits a cell saying which part of a block of
+// which size covers it. Blocks of one size are interchangeable, so positions
+// that differ only by which of two equal blocks stands where are one state,
+// and the block covering any cell is found from that cell alone.
+using TKey = std::uint64_t;
+enum TPart : std::uint8_t { Free = 0, SmallCell = 1, TallTop = 2, TallBottom = 3, WideLeft = 4, WideRight = 5, SquareCell = 6 };
+constexpr std::array<std::uint8_t, 8> PartShape = {NoShape, Small, Tall, Tall, Wide, Wide, Square, NoShape};
+// How far the part's cell lies from the block's top-left cell.
+constexpr std::array<std::int8_t, 8> PartOffset = {0, 0, 0, 4, 0, 1, 0, 0};
+
+constexpr std::int32_t ShapeWide(std::int32_t shape)
 {
-    std::array<char, 128> sizeClass{};
-    for (const TPiece& piece : position.Pieces()) {
-        sizeClass[static_cast<unsigned char>(piece.Letter())] =
-            static_cast<char>('a' + piece.CellsWide * 3 + piece.CellsHigh);
+    return shape == Wide || shape == Square ? 2 : 1;
+}
+constexpr std::int32_t ShapeHigh(std::int32_t shape)
+{
+    return shape == Tall || shape == Square ? 2 : 1;
+}
+
+TShape ShapeOf(const TPiece& piece)
+{
+    if (piece.CellsWide == 1 && piece.CellsHigh == 1) {
+        return Small;
     }
-    std::string key(20, ' ');
-    for (std::int32_t r = 0; r < 5; ++r) {
-        for (std::int32_t c = 0; c < 4; ++c) {
-            const char cell = position.Map().Cell(c + 4, r + 4);
-            key[static_cast<std::size_t>(r * 4 + c)] =
-                cell >= 'A' && cell <= 'J' ? sizeClass[static_cast<unsigned char>(cell)] : cell;
+    if (piece.CellsWide == 1 && piece.CellsHigh == 2) {
+        return Tall;
+    }
+    if (piece.CellsWide == 2 && piece.CellsHigh == 1) {
+        return Wide;
+    }
+    return piece.CellsWide == 2 && piece.CellsHigh == 2 ? Square : NoShape;
+}
+
+std::uint32_t CellsMask(std::int32_t column, std::int32_t row, std::int32_t wide, std::int32_t high)
+{
+    std::uint32_t mask = 0;
+    for (std::int32_t c = column; c < column + wide; ++c) {
+        for (std::int32_t r = row; r < row + high; ++r) {
+            if (c >= 0 && c < 4 && r >= 0 && r < 5) {
+                mask |= 1u << (r * 4 + c);
+            }
         }
     }
-    return key;
+    return mask;
 }
+
+// What a block of one shape on one cell may do in one direction, asked of
+// the map's own MoveRange on a map that holds that block alone with the
+// position's walls and strip. Other blocks can only stand on board cells, so
+// with them a slide of k cells is allowed when the board cells it sweeps are
+// free: the answer MoveRange gives on the full map.
+struct TSlide {
+    std::int8_t Range = 0;                      // on an otherwise empty board
+    std::int8_t WinDistance = 0;                // the slide to the landing cell, 0 if none
+    std::array<std::int8_t, MaxRange + 1> To{}; // top-left cell after a slide of k; -1 off the board
+    std::array<std::uint32_t, MaxRange + 1> Swept{}; // board cells a slide of k passes over
+};
+
+struct TTables {
+    std::array<std::array<std::array<TSlide, 4>, BoardCells>, ShapeCount> Slides;
+    // Board cells a block covers, and its parts as they stand in a key.
+    std::array<std::array<std::uint32_t, BoardCells>, ShapeCount> Covers{};
+    std::array<std::array<TKey, BoardCells>, ShapeCount> Parts{};
+    // For each cell, the cells one step against each direction that lie on
+    // the board: where a block that moves into the cell comes from. Each
+    // entry is direction * 32 + cell; the count is in the last entry.
+    std::array<std::array<std::uint8_t, 5>, BoardCells> Behind{};
+    // Directions in which the 2 x 2 block on a cell has any range at all.
+    std::array<std::uint8_t, BoardCells> SquareDirections{};
+};
+
+TKey PartsOf(std::int32_t shape, std::int32_t cell)
+{
+    const auto put = [](std::int32_t at, TPart part) { return TKey{part} << (3 * at); };
+    switch (shape) {
+    case Small:
+        return put(cell, SmallCell);
+    case Tall:
+        return put(cell, TallTop) | put(cell + 4, TallBottom);
+    case Wide:
+        return put(cell, WideLeft) | put(cell + 1, WideRight);
+    default:
+        return put(cell, SquareCell) | put(cell + 1, SquareCell) | put(cell + 4, SquareCell) |
+               put(cell + 5, SquareCell);
+    }
+}
+
+void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
+{
+    for (std::int32_t cell = 0; cell < BoardCells; ++cell) {
+        auto& behind = tables.Behind[static_cast<std::size_t>(cell)];
+        std::uint8_t count = 0;
+        for (std::size_t d = 0; d < 4; ++d) {
+            const std::int32_t column = cell % 4 - StepColumn(Directions[d]);
+            const std::int32_t row = cell / 4 - StepRow(Directions[d]);
+            if (column >= 0 && column < 4 && row >= 0 && row < 5) {
+                behind[count++] = static_cast<std::uint8_t>(d * 32 + static_cast<std::size_t>(row * 4 + column));
+            }
+        }
+        behind[4] = count;
+    }
+    for (std::int32_t shape = Small; shape < ShapeCount; ++shape) {
+        const std::int32_t wide = ShapeWide(shape);
+        const std::int32_t high = ShapeHigh(shape);
+        for (std::int32_t cell = 0; cell < BoardCells; ++cell) {
+            const std::int32_t column = cell % 4;
+            const std::int32_t row = cell / 4;
+            if (column + wide > 4 || row + high > 5) {
+                continue;
+            }
+            const std::uint32_t own = CellsMask(column, row, wide, high);
+            const auto s = static_cast<std::size_t>(shape);
+            const auto c = static_cast<std::size_t>(cell);
+            tables.Covers[s][c] = own;
+            tables.Parts[s][c] = PartsOf(shape, cell);
+            TMap alone = empty;
+            alone.PlaceBlock('A', column + 4, row + 4, wide, high);
+            const TPiece piece('A', wide, high, column + 4, row + 4);
+            for (std::size_t d = 0; d < 4; ++d) {
+                const char direction = Directions[d];
+                TSlide& slide = tables.Slides[s][c][d];
+                slide.Range = static_cast<std::int8_t>(alone.MoveRange('A', direction, wide, high));
+                std::uint32_t swept = 0;
+                for (std::int32_t k = 1; k <= slide.Range; ++k) {
+                    const std::int32_t toColumn = column + StepColumn(direction) * k;
+                    const std::int32_t toRow = row + StepRow(direction) * k;
+                    swept |= CellsMask(toColumn, toRow, wide, high);
+                    slide.Swept[static_cast<std::size_t>(k)] = swept & ~own;
+                    const bool fits = toColumn >= 0 && toRow >= 0 && toColumn + wide <= 4 && toRow + high <= 5;
+                    slide.To[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(fits ? toRow * 4 + toColumn : -1);
+                }
+                if (shape == Square && slide.Range > 0) {
+                    tables.SquareDirections[c] = static_cast<std::uint8_t>(tables.SquareDirections[c] | 1u << d);
+                    // The same landing cell a release past the edge snaps to.
+                    const TMove landing = MoveTo(piece, LandingCell(direction, exitFirst));
+                    if (landing.Direction == direction && landing.Distance <= slide.Range) {
+                        slide.WinDistance = static_cast<std::int8_t>(landing.Distance);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Visited states: open addressing over a table that doubles at half load.
+// The table outlives one search, so a search allocates and clears nothing
+// once the thread has solved a puzzle as large: a key needs 60 bits, and the
+// top four say which search put it there.
+class TSeen {
+public:
+    TSeen() = default;
+    TSeen(const TSeen&) = delete;
+    TSeen& operator=(const TSeen&) = delete;
+
+    void Begin()
+    {
+        if (slots.empty()) {
+            slots.assign(1u << 12, 0);
+        }
+        used = 0;
+        if (++epoch == 16) {
+            std::fill(slots.begin(), slots.end(), 0);
+            epoch = 1;
+        }
+    }
+
+    // True when the key was not there yet.
+    [[gnu::always_inline]] bool Insert(TKey key)
+    {
+        if ((used + 1) * 2 > slots.size()) [[unlikely]] {
+            Grow();
+        }
+        if (Place(slots, key | TKey{epoch} << 60)) {
+            ++used;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    [[gnu::always_inline]] bool Place(std::vector<TKey>& table, TKey stamped) const
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t at = static_cast<std::size_t>((stamped * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+        while (table[at] >> 60 == epoch) {
+            if (table[at] == stamped) {
+                return false;
+            }
+            at = (at + 1) & mask;
+        }
+        table[at] = stamped;
+        return true;
+    }
+
+    [[gnu::noinline]] void Grow()
+    {
+        std::vector<TKey> bigger(slots.size() * 2, 0);
+        for (const TKey stamped : slots) {
+            if (stamped >> 60 == epoch) {
+                Place(bigger, stamped);
+            }
+        }
+        slots.swap(bigger);
+    }
+
+    std::vector<TKey> slots;
+    std::size_t used = 0;
+    TKey epoch = 0;
+};
+
+struct TNode {
+    TKey Key;
+    std::uint32_t Busy; // board cells covered by some block
+    std::int32_t Parent;
+    std::int8_t From;     // top-left cell the moved block left
+    std::int8_t To;       // and the one it came to
+    std::int8_t SquareAt; // top-left cell of the 2 x 2 block
+    std::uint8_t Back;    // the direction bit that would take the move back
+};
+
+TMove MoveBetween(char letter, std::int32_t from, std::int32_t to)
+{
+    const std::int32_t dc = to % 4 - from % 4;
+    const std::int32_t dr = to / 4 - from / 4;
+    if (dc != 0) {
+        return {letter, dc > 0 ? 'R' : 'L', dc > 0 ? dc : -dc};
+    }
+    return {letter, dr > 0 ? 'D' : 'U', dr > 0 ? dr : -dr};
+}
+
+// The moves from the start to the node, then the winning slide, with the
+// letters of the blocks that stand where each move begins.
+std::vector<TMove> Path(const std::vector<TNode>& nodes, std::size_t last, std::array<char, BoardCells> letterAt,
+                        const TMove& win)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> steps;
+    for (std::size_t at = last; nodes[at].Parent >= 0; at = static_cast<std::size_t>(nodes[at].Parent)) {
+        steps.emplace_back(nodes[at].From, nodes[at].To);
+    }
+    std::vector<TMove> path;
+    path.reserve(steps.size() + 1);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const char letter = letterAt[static_cast<std::size_t>(it->first)];
+        letterAt[static_cast<std::size_t>(it->first)] = 0;
+        letterAt[static_cast<std::size_t>(it->second)] = letter;
+        path.push_back(MoveBetween(letter, it->first, it->second));
+    }
+    path.push_back({letterAt[static_cast<std::size_t>(nodes[last].SquareAt)], win.Direction, win.Distance});
+    return path;
+}
+
+class TSearch {
+public:
+    TSearch(const TTables& slideTables, std::vector<TNode>& nodeStore, TSeen& seenStore, TKey start,
+            std::uint32_t busy, std::int32_t squareAt)
+        : nodes(nodeStore), tables(slideTables), seen(seenStore)
+    {
+        nodes.clear();
+        nodes.push_back({start, busy, -1, -1, -1, static_cast<std::int8_t>(squareAt), 0});
+        seen.Begin();
+        seen.Insert(start);
+    }
+
+    // Breadth first, so the first state from which the 2 x 2 block can
+    // leave is one of the nearest: its path plus that slide is shortest.
+    // Returns the node and sets the winning slide, or -1 when none wins.
+    std::int64_t Run(TMove& win)
+    {
+        for (std::size_t next = 0; next < nodes.size(); ++next) {
+            const TNode node = nodes[next];
+            const auto square = static_cast<std::size_t>(node.SquareAt);
+            const std::uint32_t aroundSquare = node.Busy & ~tables.Covers[Square][square];
+            // A slide of the block that moved last back the way it came only
+            // reaches states one move from the parent: all seen already.
+            const std::int32_t movedLast = node.To;
+            const std::uint32_t backOfLast = node.Back;
+            // The 2 x 2 block first: its way out passes no free board cell.
+            for (std::uint32_t ways = tables.SquareDirections[square]; ways != 0; ways &= ways - 1) {
+                const auto d = static_cast<std::size_t>(std::countr_zero(ways));
+                const TSlide& slide = tables.Slides[Square][square][d];
+                if ((slide.Swept[1] & aroundSquare) != 0 ||
+                    (movedLast == node.SquareAt && (backOfLast >> d & 1u) != 0 && slide.WinDistance == 0)) {
+                    continue;
+                }
+                const std::int32_t range = Expand(next, node, node.SquareAt, Square, d, aroundSquare);
+                if (slide.WinDistance > 0 && range >= slide.WinDistance) {
+                    win = {0, Directions[d], slide.WinDistance};
+                    return static_cast<std::int64_t>(next);
+                }
+            }
+            // Any other block moves only into a free cell beside it; each
+            // slide is taken from the first free cell its leading edge needs.
+            for (std::uint32_t free = ~node.Busy & ((1u << BoardCells) - 1); free != 0; free &= free - 1) {
+                const auto target = static_cast<std::int32_t>(std::countr_zero(free));
+                const auto& behindTarget = tables.Behind[static_cast<std::size_t>(target)];
+                for (std::size_t i = 0; i < behindTarget[4]; ++i) {
+                    const std::size_t d = behindTarget[i] >> 5;
+                    const std::int32_t behind = behindTarget[i] & 31;
+                    const auto part = static_cast<std::size_t>((node.Key >> (3 * behind)) & 7u);
+                    const std::uint32_t shape = PartShape[part];
+                    if (shape == NoShape || shape == Square) {
+                        continue;
+                    }
+                    const std::int32_t corner = behind - PartOffset[part];
+                    if (corner == movedLast && (backOfLast >> d & 1u) != 0) {
+                        continue;
+                    }
+                    const std::uint32_t edge = tables.Slides[shape][static_cast<std::size_t>(corner)][d].Swept[1];
+                    if ((edge & node.Busy) == 0 && std::countr_zero(edge) == target) {
+                        Expand(next, node, corner, shape, d,
+                               node.Busy & ~tables.Covers[shape][static_cast<std::size_t>(corner)]);
+                    }
+                }
+            }
+        }
+        return -1;
+    }
+
+    std::vector<TNode>& nodes;
+
+private:
+    // Adds the states that the block's slides in one direction reach, with
+    // the other blocks on the cells `others`; returns how far it may slide.
+    [[gnu::always_inline]] std::int32_t Expand(std::size_t from, const TNode& node, std::int32_t corner,
+                                               std::uint32_t shape, std::size_t d, std::uint32_t others)
+    {
+        const auto cell = static_cast<std::size_t>(corner);
+        const TSlide& slide = tables.Slides[shape][cell][d];
+        std::int32_t range = 0;
+        while (range < slide.Range && (slide.Swept[static_cast<std::size_t>(range + 1)] & others) == 0) {
+            ++range;
+        }
+        const TKey lifted = node.Key - tables.Parts[shape][cell];
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(range); ++k) {
+            const std::int32_t to = slide.To[k];
+            if (to < 0) {
+                break; // off the board: only the landing slide goes there
+            }
+            const auto at = static_cast<std::size_t>(to);
+            const TKey moved = lifted + tables.Parts[shape][at];
+            if (seen.Insert(moved)) {
+                nodes.push_back({moved, others | tables.Covers[shape][at], static_cast<std::int32_t>(from),
+                                 static_cast<std::int8_t>(corner), static_cast<std::int8_t>(to),
+                                 static_cast<std::int8_t>(shape == Square ? to : node.SquareAt),
+                                 static_cast<std::uint8_t>(1u << (d ^ 1u))});
+            }
+        }
+        return range;
+    }
+
+    const TTables& tables;
+    TSeen& seen;
+};
 
 } // namespace
 
@@ -36,44 +377,60 @@ std::optional<std::vector<TMove>> Solve(const TPosition& start)
     if (start.Won()) {
         return std::vector<TMove>{};
     }
-    struct TNode {
-        TPosition Position;
-        std::int64_t Parent;
-        TMove Move;
-    };
-    std::vector<TNode> nodes{{start, -1, {}}};
-    std::unordered_map<std::string, std::int64_t> seen{{ShapeKey(start), 0}};
-    for (std::size_t next = 0; next < nodes.size(); ++next) {
-        const TPosition here = nodes[next].Position;
-        for (const TPiece& piece : here.Pieces()) {
-            for (const char direction : {'L', 'R', 'U', 'D'}) {
-                const std::int32_t range =
-                    here.Map().MoveRange(piece.Letter(), direction, piece.CellsWide, piece.CellsHigh);
-                for (std::int32_t distance = 1; distance <= range; ++distance) {
-                    TMove move{piece.Letter(), direction, distance};
-                    if (!here.CanApply(move) && piece.IsSquare()) {
-                        // Past the edge the block goes on to its landing cell.
-                        move = MoveTo(piece, LandingCell(direction, here.ExitFirst()));
-                    }
-                    TPosition moved = here;
-                    if (!moved.Apply(move)) {
-                        continue;
-                    }
-                    if (moved.Won()) {
-                        std::vector<TMove> path{move};
-                        for (auto at = static_cast<std::int64_t>(next); nodes[at].Parent >= 0; at = nodes[at].Parent) {
-                            path.insert(path.begin(), nodes[at].Move);
-                        }
-                        return path;
-                    }
-                    if (seen.emplace(ShapeKey(moved), static_cast<std::int64_t>(nodes.size())).second) {
-                        nodes.push_back({std::move(moved), static_cast<std::int64_t>(next), move});
-                    }
-                }
+    // The search knows blocks of the four sizes, all on the board, standing
+    // where the map has them, and follows the one 2 x 2 block.
+    auto tables = std::make_unique<TTables>();
+    TKey key = 0;
+    std::uint32_t occupied = 0;
+    std::array<char, BoardCells> letterAt{};
+    std::int32_t squares = 0;
+    std::int32_t squareAt = 0;
+    for (const TPiece& piece : start.Pieces()) {
+        const TShape shape = ShapeOf(piece);
+        const std::int32_t column = piece.Col - 4;
+        const std::int32_t row = piece.Row - 4;
+        if (shape == NoShape || column < 0 || row < 0 || column + piece.CellsWide > 4 || row + piece.CellsHigh > 5) {
+            return std::nullopt;
+        }
+        const std::uint32_t cells = CellsMask(column, row, piece.CellsWide, piece.CellsHigh);
+        for (std::int32_t i = 0; i < BoardCells; ++i) {
+            if ((cells >> i & 1u) != 0 && start.Map().Cell(i % 4 + 4, i / 4 + 4) != piece.Letter()) {
+                return std::nullopt;
             }
         }
+        if ((occupied & cells) != 0) {
+            return std::nullopt;
+        }
+        occupied |= cells;
+        const std::int32_t cell = row * 4 + column;
+        key |= PartsOf(shape, cell);
+        letterAt[static_cast<std::size_t>(cell)] = piece.Letter();
+        if (shape == Square) {
+            ++squares;
+            squareAt = cell;
+        }
     }
-    return std::nullopt;
+    if (squares != 1) {
+        return std::nullopt;
+    }
+
+    // The walls and the strip of the position, with an empty board.
+    TMap empty = start.Map();
+    for (std::int32_t i = 0; i < BoardCells; ++i) {
+        empty.PlaceBlock('S', i % 4 + 4, i / 4 + 4, 1, 1);
+    }
+    BuildTables(empty, start.ExitFirst(), *tables);
+
+    // Kept for the next search on this thread.
+    thread_local std::vector<TNode> nodes;
+    thread_local TSeen seen;
+    TSearch search(*tables, nodes, seen, key, occupied, squareAt);
+    TMove win;
+    const std::int64_t last = search.Run(win);
+    if (last < 0) {
+        return std::nullopt;
+    }
+    return Path(search.nodes, static_cast<std::size_t>(last), letterAt, win);
 }
 
 std::optional<std::vector<TMove>> Solve(const TMap& map)

@@ -2,6 +2,7 @@
 // operations allocate nothing.
 
 #include "ModelSupport.h"
+#include "model/Solver.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,21 @@ TEST(MapAllocations, MapOperationsAllocateNothing)
     // The calls did real work: the square reached the strip's reach.
     EXPECT_GT(total, 0);
     EXPECT_EQ(map.Cell(5, 4), 'F');
+}
+
+// The solver visits some 24,000 states for puzzle 10; what it allocates must
+// not grow with them. The first solve on a thread sizes the tables it keeps.
+TEST(SolverAllocations, NothingPerState)
+{
+    const TPuzzles catalogue;
+    const TPosition start = TPosition::FromLines(catalogue.Puzzle(10));
+    ASSERT_EQ(Solve(start)->size(), 91u);
+    const std::int64_t before = allocations.load();
+    const auto moves = Solve(start);
+    const std::int64_t after = allocations.load();
+    ASSERT_TRUE(moves.has_value());
+    EXPECT_EQ(moves->size(), 91u);
+    EXPECT_LT(after - before, 64);
 }
 
 } // namespace

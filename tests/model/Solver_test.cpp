@@ -1,4 +1,5 @@
 #include "ModelSupport.h"
+#include "model/Position.h"
 #include "model/Solver.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,48 @@ TEST(SolverReference, PlainSearchCountsHandCheckedPositions)
     };
     for (const TCase& t : cases) {
         EXPECT_EQ(TPlainBoard(t.Rows, t.Side, t.First).FewestMoves(), t.Moves) << t.Rows[0] << ' ' << t.Rows[1];
+    }
+}
+
+// Positions met in play, away from the catalogue's starts: random legal
+// moves from each start, then the solver from there against the plain count.
+TEST(SolverFromAnyPosition, FindsAsFewMovesAsThePlainSearchAndTheyReplay)
+{
+    const TPuzzles catalogue;
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (std::int32_t n = 1; n <= TPuzzles::Count; ++n) {
+        TPosition position = TPosition::FromLines(catalogue.Puzzle(n));
+        for (std::int32_t sample = 0; sample < 3; ++sample) {
+            for (std::int32_t step = 0; step < 25; ++step) {
+                std::vector<TMove> legal;
+                for (const TPiece& piece : position.Pieces()) {
+                    for (const char direction : {'L', 'R', 'U', 'D'}) {
+                        for (std::int32_t k = 1; k <= 4; ++k) {
+                            TPosition next = position;
+                            if (next.Apply({piece.Letter(), direction, k}) && !next.Won()) {
+                                legal.push_back({piece.Letter(), direction, k});
+                            }
+                        }
+                    }
+                }
+                ASSERT_FALSE(legal.empty());
+                ASSERT_TRUE(position.Apply(legal[random(static_cast<std::uint32_t>(legal.size()))]));
+            }
+            const auto moves = Solve(position.Map());
+            ASSERT_TRUE(moves.has_value()) << "puzzle " << n;
+            const TPlainBoard plain(BoardPicture(position.Map()), position.ExitSide(), position.ExitFirst());
+            EXPECT_EQ(static_cast<std::int32_t>(moves->size()), plain.FewestMoves()) << "puzzle " << n;
+            TPosition replay = position;
+            for (const TMove& move : *moves) {
+                ASSERT_FALSE(replay.Won());
+                ASSERT_TRUE(replay.Apply(move)) << "puzzle " << n << ' ' << move.Letter << move.Direction << move.Distance;
+            }
+            EXPECT_TRUE(replay.Won()) << "puzzle " << n;
+        }
     }
 }
 
