@@ -325,7 +325,6 @@ bool TAssist::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyRelease:
     case QEvent::InputMethod:
-    case QEvent::InputMethodQuery:
         // The hidden text box never learns of a key.
         return watched == form.Memo1;
     default:
@@ -394,7 +393,8 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
     } else if (key == Qt::Key_F1) {
         OpenHelp();
     }
-    // A win inside the move above has drawn its own board; a new game too.
+    // Whatever was drawn over the board goes, and what is still to be shown
+    // is drawn again; a new game has drawn its own board.
     if (boardKey && (overlayDrawn || hint || keyboard.Shown())) {
         Redraw();
     }

@@ -28,8 +28,9 @@ TEST_F(AssistTest, KeyboardPlayCountsAsTheSameDrags)
     };
     std::vector<TMoveResult> byKeys;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        // Enter puts down as well as Space.
-        KeyMove(path[i], i % 2 == 0 ? Qt::Key_Space : Qt::Key_Return);
+        // Either Enter puts down as well as Space.
+        const Qt::Key putDown[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+        KeyMove(path[i], putDown[i % 3]);
         byKeys.push_back(result());
     }
     EXPECT_TRUE(form->solved);
