@@ -110,11 +110,13 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton button, Qt::MouseButtons, std::int
     CopyToScreen();
 
     if (committed) {
-        PlaySound(moveSound);
+        // The move is on the map and counted before the sound starts, so the
+        // next press, whenever it comes, meets the board as it is drawn.
         TPiece moved = before;
         ApplyMove(*map, moved, release.Move, board->ExitFirst());
         ++movedSteps;
         ShowMoves();
+        PlaySound(moveSound);
     }
     if (solved) {
         WinGame();

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +51,24 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& hint, const char* pi
     }
     return button;
 }
+
+// A wheel turned over the puzzle list while it does not have the focus would
+// throw the game away for a stray scroll; the list answers the wheel only
+// once the player has clicked it or tabbed to it.
+class TWheelOnlyWithFocus final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            return widget != nullptr && !widget->hasFocus();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QByteArray LoadSound(const std::string& name)
 {
@@ -112,6 +129,7 @@ void TForm1::BuildControls()
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(77, 1, 145, 21);
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    ComboBox1->installEventFilter(new TWheelOnlyWithFocus(ComboBox1));
 
     btReset = MakeToolButton(this, "Play again", "BTRESET", "Reset", QRect(272, 0, 49, 25));
     btConfig = MakeToolButton(this, "Config", "BTCONFIG", "Cfg", QRect(328, 0, 33, 25));
@@ -220,9 +238,11 @@ void TForm1::WinGame()
     StatusBar1->SetPanelText(2, "Puzzle Solved!");
     solved = true;
     ShowMoves();
-    // The sound and the dialog below block; let the status bar show the
-    // result first.
-    QCoreApplication::processEvents();
+    // The status bar shows the result before the sound and the dialog. It is
+    // painted directly: running the event loop here would also hand over the
+    // player's waiting clicks, and a Reset among them would leave the dialog
+    // with the count of a new game.
+    StatusBar1->repaint();
     PlaySound(winSound);
     // A record must be the player's own: no dialog after a hint or the solution.
     if (assist->RecordWin()) {

@@ -1,3 +1,4 @@
+#include "game/StateLog.h"
 #include "game/main.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
@@ -5,6 +6,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -16,8 +18,13 @@ int main(int argc, char** argv)
             QApplication::setWindowIcon(QIcon(picture));
         }
     }
-    PrepareSound();
     TForm1 form;
     form.show();
+    // The output device is looked up in the background once the window is
+    // up; a silent sound server cannot hold up the first frame.
+    QTimer::singleShot(0, &form, [] { PrepareSound(); });
+    if (qEnvironmentVariableIsSet("MORVASK_STATE_LOG")) {
+        InstallStateLog(form, qEnvironmentVariable("MORVASK_STATE_LOG"));
+    }
     return QApplication::exec();
 }

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The solver's moves are plain move values; callers that name them this way
+// keep working.
+using TSolveMove = TMove;
+
 // The moves of one shortest solution, in order: empty when the position is
 // already won, nothing when no series of moves wins from it.
 std::optional<std::vector<TMove>> Solve(const TPosition& position);

@@ -6,10 +6,12 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QTimer>
 #include <QtEndian>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -23,85 +25,155 @@ std::uint16_t Read16(const QByteArray& bytes, qsizetype at)
     return qFromLittleEndian<std::uint16_t>(bytes.constData() + at);
 }
 
-class TAudioSound final : public ISound {
+} // namespace
+
+struct TAudioSound::TLookupState {
+    std::mutex lock;
+    bool done = false;
+    QAudioDevice answer;
+};
+
+// One clip on its way to the sound server. It lives as a child of the
+// application so that a clip still playing at exit goes with the application.
+class TAudioSound::TPlayback final : public QObject {
 public:
     // What the sound server may still hold when the sink has taken the clip.
     static constexpr std::int64_t TailMs = 60;
+    // How long past its length a clip is waited for when the server stalls.
+    static constexpr std::int64_t BackstopMs = 1000;
 
-    void Prepare()
+    TPlayback(const QAudioDevice& device, const QAudioFormat& format, const TWavClip& clip)
+        : QObject(QCoreApplication::instance()), durationMs(clip.DurationMs()), sink(device, format)
     {
-        if (!device) {
-            device = QMediaDevices::defaultAudioOutput();
-        }
-    }
-
-    void Play(const QByteArray& wav) override
-    {
-        // A sound asked for while one plays is dropped, not queued: the
-        // nested event loop below lets timers and paints run meanwhile.
-        if (playing) {
-            return;
-        }
-        Prepare();
-        if (device->isNull()) {
-            return;
-        }
-        const auto clip = ParseWav(wav);
-        if (!clip || clip->samples.isEmpty()) {
-            return;
-        }
-        QAudioFormat format;
-        format.setSampleRate(clip->sampleRate);
-        format.setChannelCount(clip->channels);
-        format.setSampleFormat(clip->bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        if (!device->isFormatSupported(format)) {
-            return;
-        }
-
-        playing = true;
-        QBuffer buffer;
-        buffer.setData(clip->samples);
+        buffer.setData(clip.samples);
         buffer.open(QIODevice::ReadOnly);
-        QAudioSink sink(*device, format);
-        QEventLoop loop;
         // The sink's idle state is no measure of the end: it may come once the
         // data is handed to the sound server, before it is heard, or not at all.
-        // The clip is over when the sink has taken all of it and its length (and
-        // a little for the server's buffer) has passed.
-        const std::int64_t durationMs = clip->DurationMs();
-        QElapsedTimer elapsed;
-        QTimer watch;
         watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        connect(&watch, &QTimer::timeout, this, [this] {
             const bool allTaken = sink.processedUSecs() >= durationMs * 1000;
-            if ((allTaken && elapsed.elapsed() >= durationMs + TailMs) || elapsed.elapsed() >= durationMs + 1000) {
-                loop.quit();
-            }
-        });
-        QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State state) {
-            if (state == QAudio::StoppedState) {
-                loop.quit();
+            const std::int64_t ms = elapsed.elapsed();
+            if ((allTaken && ms >= durationMs + TailMs) || ms >= durationMs + BackstopMs ||
+                sink.state() == QAudio::StoppedState) {
+                Stop();
             }
         });
         elapsed.start();
         sink.start(&buffer);
-        if (sink.state() != QAudio::StoppedState) {
-            watch.start();
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (sink.state() == QAudio::StoppedState) {
+            Stop();
+            return;
         }
-        sink.stop();
-        playing = false;
+        watch.start();
     }
 
+    bool Over() const { return over; }
+
 private:
-    std::optional<QAudioDevice> device;
-    bool playing = false;
+    // Deleted from the event loop, never inside Play: the sink's destructor
+    // runs pending events, and Play's caller relies on none running.
+    void Stop()
+    {
+        watch.stop();
+        sink.stop();
+        over = true;
+        deleteLater();
+    }
+
+    std::int64_t durationMs;
+    QBuffer buffer;
+    QAudioSink sink;
+    QTimer watch;
+    QElapsedTimer elapsed;
+    bool over = false;
 };
 
-TAudioSound audioSound;
+TAudioSound::TAudioSound(TLookup deviceLookup) : lookup(std::move(deviceLookup)) {}
+
+TAudioSound::~TAudioSound()
+{
+    delete playback.data();
+}
+
+void TAudioSound::Prepare()
+{
+    if (state) {
+        return;
+    }
+    state = std::make_shared<TLookupState>();
+    // Detached: a look-up stuck in a silent server must not hold up the exit
+    // either. The thread keeps the shared state alive for as long as it runs.
+    std::thread([answerTo = state, ask = lookup] {
+        QAudioDevice answer = ask();
+        const std::lock_guard<std::mutex> guard(answerTo->lock);
+        answerTo->answer = std::move(answer);
+        answerTo->done = true;
+    }).detach();
+}
+
+TAudioSound::TOutput TAudioSound::Output() const
+{
+    if (device) {
+        return device->isNull() ? TOutput::None : TOutput::Ready;
+    }
+    if (!state) {
+        return TOutput::NotAsked;
+    }
+    const std::lock_guard<std::mutex> guard(state->lock);
+    if (!state->done) {
+        return TOutput::Pending;
+    }
+    return state->answer.isNull() ? TOutput::None : TOutput::Ready;
+}
+
+bool TAudioSound::Playing() const
+{
+    return playback && !playback->Over();
+}
+
+void TAudioSound::Play(const QByteArray& wav)
+{
+    // A sound asked for while one plays is dropped, not queued.
+    if (Playing()) {
+        return;
+    }
+    Prepare();
+    if (!device) {
+        const std::lock_guard<std::mutex> guard(state->lock);
+        if (!state->done) {
+            return;
+        }
+        device = state->answer;
+    }
+    if (device->isNull()) {
+        return;
+    }
+    const auto clip = ParseWav(wav);
+    if (!clip || clip->samples.isEmpty()) {
+        return;
+    }
+    QAudioFormat format;
+    format.setSampleRate(clip->sampleRate);
+    format.setChannelCount(clip->channels);
+    format.setSampleFormat(clip->bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    if (!device->isFormatSupported(format)) {
+        return;
+    }
+    playback = new TPlayback(*device, format, *clip);
+    ++clipsStarted;
+}
+
+namespace {
+
+TAudioSound audioSound(&QMediaDevices::defaultAudioOutput);
 TReplaceable<ISound> soundService(audioSound);
 
 } // namespace
+
+TAudioSound& AudioSound()
+{
+    return audioSound;
+}
 
 ISound& Sound()
 {

@@ -2,16 +2,22 @@
 // Sounds played from in-memory WAV images, behind an interface so that tests
 // can see what would have been played and in which order.
 
+#include <QAudioDevice>
 #include <QByteArray>
+#include <QPointer>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class ISound {
 public:
     virtual ~ISound() = default;
-    // Plays the WAV image and returns when it has finished. Returns at once,
-    // playing nothing, while another sound is still playing, when the image
-    // cannot be played or when there is no audio output.
+    // Starts the WAV image and returns at once; the clip plays on while the
+    // game goes on. Plays nothing while another sound is still playing, when
+    // the image cannot be played or when there is no audio output (yet).
+    // Never runs the event loop: a caller may rely on no other input being
+    // handled during the call.
     virtual void Play(const QByteArray& wav) = 0;
 };
 
@@ -20,10 +26,48 @@ ISound& Sound();
 // Replaces the service (nullptr puts the real one back). Returns the previous one.
 ISound* SetSound(ISound* sound);
 
-// Looks up the default audio output once and keeps the answer; a sound
-// server that does not answer can block that look-up for a long time, so the
-// program does it at start-up rather than at the first move.
+// Starts the look-up of the default audio output in the background, if it
+// has not started yet. A sound server that does not answer can hold that
+// look-up for half a minute; neither the first frame nor a move waits for it.
 void PrepareSound();
+
+// The real audio output. The default device is asked for once, on a thread
+// of its own; until the answer is in, sounds are dropped rather than waited
+// for. A clip is pushed to a sink owned here and ends when the sink has taken
+// all of it and its length has passed, or a second past its length at most.
+class TAudioSound final : public ISound {
+public:
+    using TLookup = std::function<QAudioDevice()>;
+    enum class TOutput { NotAsked, Pending, None, Ready };
+
+    explicit TAudioSound(TLookup lookup);
+    ~TAudioSound() override;
+    TAudioSound(const TAudioSound&) = delete;
+    TAudioSound& operator=(const TAudioSound&) = delete;
+
+    void Prepare();
+    void Play(const QByteArray& wav) override;
+
+    bool Playing() const;
+    TOutput Output() const;
+    // Clips handed to the device so far.
+    std::int64_t ClipsStarted() const { return clipsStarted; }
+
+private:
+    struct TLookupState;
+    class TPlayback;
+
+    void Finish();
+
+    TLookup lookup;
+    std::shared_ptr<TLookupState> state;
+    std::optional<QAudioDevice> device;
+    QPointer<TPlayback> playback;
+    std::int64_t clipsStarted = 0;
+};
+
+// The real output behind Sound().
+TAudioSound& AudioSound();
 
 // The playable part of a WAV image: PCM samples and their format.
 struct TWavClip {

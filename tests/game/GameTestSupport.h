@@ -21,13 +21,17 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-// What the window showed when a sound was asked for.
+// What the window showed when a sound was asked for, and whether map, blocks
+// and screen agreed at that moment (empty when they did).
 struct TPlayed {
     QByteArray wav;
     QString moves;
     QString state;
     QImage screen;
+    std::string disagreement;
 };
+
+inline ::testing::AssertionResult Consistent(TForm1& form);
 
 class TRecordingSound final : public ISound {
 public:
@@ -37,7 +41,7 @@ public:
 
     void Play(const QByteArray& wav) override
     {
-        played.push_back(snapshot ? snapshot(wav) : TPlayed{wav, {}, {}, {}});
+        played.push_back(snapshot ? snapshot(wav) : TPlayed{wav, {}, {}, {}, {}});
         if (log != nullptr) {
             log->push_back("sound");
         }
@@ -144,8 +148,9 @@ protected:
         QApplication::processEvents();
         mouse = std::make_unique<TMouse>(form->PaintBox1);
         sound.snapshot = [this](const QByteArray& wav) {
+            const auto agreed = Consistent(*form);
             return TPlayed{wav, form->StatusBar1->PanelText(1), form->StatusBar1->PanelText(2),
-                           form->PaintBox1->Surface().copy()};
+                           form->PaintBox1->Surface().copy(), agreed ? std::string() : agreed.message()};
         };
     }
 

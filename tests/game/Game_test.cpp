@@ -235,7 +235,9 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
     EXPECT_EQ(log, (std::vector<std::string>{"sound", "sound", "dialog"}));
     ASSERT_EQ(sound.played.size(), 2u);
     EXPECT_EQ(sound.played[0].wav, "move");
-    EXPECT_EQ(sound.played[0].moves, QString("Moves: %1").arg(count - 1));
+    // The winning move is on the map and counted before its sound starts.
+    EXPECT_EQ(sound.played[0].moves, QString("Moves: %1").arg(count));
+    EXPECT_EQ(sound.played[0].disagreement, "");
     EXPECT_EQ(sound.played[1].wav, "win");
     EXPECT_EQ(sound.played[1].moves, QString("Moves: %1").arg(count));
     EXPECT_EQ(sound.played[1].state, "Puzzle Solved!");
@@ -264,6 +266,88 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitSides, GameWinTest, ::testing::Values(1, 2, 3, 9));
+
+// Clicks that wait in the queue when the puzzle is solved are handled after
+// the win dialog, not in the middle of the win: a Reset there would leave the
+// dialog with the count of the new game.
+TEST_F(GameTest, ClicksWaitingAtTheWinComeAfterTheWinDialog)
+{
+    const auto moves = SolvePuzzle(*form->puzzles, 1);
+    ASSERT_FALSE(moves.empty());
+    for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
+        Slide(moves[i]);
+    }
+    ASSERT_FALSE(form->solved);
+    const auto count = static_cast<std::int32_t>(moves.size());
+
+    struct Case {
+        const char* what;
+        std::function<void()> post;
+        std::int32_t levelAfter;
+    };
+    const QPoint resetCentre = form->btReset->rect().center();
+    const Case cases[] = {
+        {"Reset",
+         [&] {
+             const QPointF global = form->btReset->mapToGlobal(resetCentre);
+             QCoreApplication::postEvent(form->btReset, new QMouseEvent(QEvent::MouseButtonPress, resetCentre, global,
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(form->btReset, new QMouseEvent(QEvent::MouseButtonRelease, resetCentre, global,
+                                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         },
+         1},
+        {"another puzzle",
+         [&] { QMetaObject::invokeMethod(form.get(), [&] { SelectPuzzle(4); }, Qt::QueuedConnection); }, 4},
+    };
+    for (const Case& c : cases) {
+        SelectPuzzle(1);
+        for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
+            Slide(moves[i]);
+        }
+        form->winDialogs.clear();
+        c.post();
+        Slide(moves.back());
+        ASSERT_TRUE(form->solved) << c.what;
+        EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{count}) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->solved) << c.what << " was not handled after the dialog";
+        EXPECT_EQ(form->movedSteps, 0) << c.what;
+        EXPECT_EQ(form->gameLevel, c.levelAfter) << c.what;
+    }
+}
+
+// A wheel turned over the puzzle list keeps the game unless the player has
+// clicked the list or tabbed to it.
+TEST_F(GameTest, WheelOverThePuzzleListNeedsItsFocus)
+{
+    Drag('J', -40, 0);
+    ASSERT_EQ(form->movedSteps, 1);
+    const auto turn = [&] {
+        const QPointF at = form->ComboBox1->rect().center();
+        QWheelEvent wheel(at, form->ComboBox1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->ComboBox1, &wheel);
+    };
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_FALSE(form->ComboBox1->hasFocus());
+    turn();
+    EXPECT_EQ(form->gameLevel, 1);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(form->movedSteps, 1);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 1");
+
+    form->ComboBox1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(form->ComboBox1->hasFocus());
+    turn();
+    EXPECT_EQ(form->gameLevel, 2);
+    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 2");
+    // The choice hands the focus back, so the next stray turn changes nothing.
+    EXPECT_FALSE(form->ComboBox1->hasFocus());
+    turn();
+    EXPECT_EQ(form->gameLevel, 2);
+}
 
 TEST_F(GameTest, SoundOffPlaysNothingAnywhere)
 {

@@ -1,11 +1,15 @@
 #include "platform/Sound.h"
 
-#include <QElapsedTimer>
 #include <QAudioDevice>
+#include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -117,34 +121,95 @@ TEST(Sound, AReplacementSeesEveryPlayAndTheRealOneComesBack)
     SetSound(previous);
 }
 
-// With a real output device: the call returns once the clip has played, and a
-// sound asked for meanwhile is dropped at once instead of queued. Silence is
-// played, so a developer's speakers stay quiet. Without a device (as in CI)
-// there is nothing to measure.
-TEST(Sound, RealDevicePlaysToTheEndAndDropsASoundAskedForMeanwhile)
-{
-    PrepareSound();
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-        GTEST_SKIP() << "no audio output device here";
-    }
-    const QByteArray silence = Wave(Chunk("fmt ", Format(1, 1, 11025, 8)) + Chunk("data", QByteArray(3308, '\x80')));
-    ASSERT_EQ(ParseWav(silence)->DurationMs(), 300);
+namespace {
 
-    QElapsedTimer overlapTime;
-    qint64 overlapMs = -1;
-    QTimer::singleShot(100, [&] {
-        overlapTime.start();
-        Sound().Play(silence);
-        overlapMs = overlapTime.elapsed();
+QByteArray Silence(std::int32_t ms)
+{
+    return Wave(Chunk("fmt ", Format(1, 1, 11025, 8)) + Chunk("data", QByteArray((11025 * ms + 999) / 1000, '\x80')));
+}
+
+// Waits for the background look-up; a hang fails in seconds.
+::testing::AssertionResult Answered(const TAudioSound& sound)
+{
+    if (QTest::qWaitFor([&] { return sound.Output() != TAudioSound::TOutput::Pending; }, 5000)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the device look-up did not answer";
+}
+
+} // namespace
+
+// Against the sound server that scripts/test starts (a null sink, so a
+// developer's speakers stay quiet): Play hands the clip over and returns at
+// once without running the event loop, the clip plays to its end, a clip asked
+// for meanwhile is dropped, and the device is asked for once.
+TEST(AudioSound, PlaysOnARealServerWithoutHoldingTheCaller)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        GTEST_SKIP() << "no sound server answers here; scripts/test starts one with a null sink";
+    }
+    std::atomic<int> lookups = 0;
+    TAudioSound sound([&] {
+        ++lookups;
+        return QMediaDevices::defaultAudioOutput();
+    });
+    EXPECT_EQ(sound.Output(), TAudioSound::TOutput::NotAsked);
+    sound.Prepare();
+    ASSERT_TRUE(Answered(sound));
+    ASSERT_EQ(sound.Output(), TAudioSound::TOutput::Ready);
+
+    const QByteArray clip = Silence(300);
+    ASSERT_EQ(ParseWav(clip)->DurationMs(), 300);
+    for (int round = 1; round <= 2; ++round) {
+        bool eventLoopRan = false;
+        QTimer::singleShot(0, [&] { eventLoopRan = true; });
+        QElapsedTimer clock;
+        clock.start();
+        sound.Play(clip);
+        EXPECT_LT(clock.elapsed(), 100) << "Play waited for the clip";
+        EXPECT_FALSE(eventLoopRan) << "Play let other events run, round " << round;
+        EXPECT_TRUE(sound.Playing());
+        EXPECT_EQ(sound.ClipsStarted(), round);
+
+        QTest::qWait(100);
+        sound.Play(clip);
+        EXPECT_EQ(sound.ClipsStarted(), round) << "a clip asked for while one played was not dropped";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sound.Playing(); }, 3000)) << "the clip never ended";
+        const qint64 playedMs = clock.elapsed();
+        EXPECT_GE(playedMs, 300) << "ended before the clip had played";
+        // A server that stalls is waited for up to a second past the clip.
+        EXPECT_LT(playedMs, 1500) << "waited past the backstop";
+    }
+    EXPECT_EQ(lookups, 1);
+}
+
+// A sound server that holds the look-up (a stuck one takes 30 s to give up)
+// or that is not there: every Play returns at once and plays nothing.
+TEST(AudioSound, SilentAndNeverWaitingWithoutAnAnswerOrADevice)
+{
+    std::atomic<bool> answer = false;
+    TAudioSound sound([&] {
+        while (!answer) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return QAudioDevice();
     });
     QElapsedTimer clock;
     clock.start();
-    Sound().Play(silence);
-    const qint64 playedMs = clock.elapsed();
+    sound.Play(Silence(300));
+    sound.Play(Silence(300));
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_EQ(sound.Output(), TAudioSound::TOutput::Pending);
+    EXPECT_EQ(sound.ClipsStarted(), 0);
+    EXPECT_FALSE(sound.Playing());
 
-    EXPECT_GE(playedMs, 250) << "returned before the clip had played";
-    // A server that stalls is waited for up to a second past the clip, no longer.
-    EXPECT_LT(playedMs, 1500) << "waited past the backstop";
-    ASSERT_GE(overlapMs, 0) << "the second request did not come while the first played";
-    EXPECT_LT(overlapMs, 50) << "the second request was played, not dropped";
+    answer = true;
+    ASSERT_TRUE(Answered(sound));
+    EXPECT_EQ(sound.Output(), TAudioSound::TOutput::None);
+    clock.restart();
+    sound.Play(Silence(300));
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_EQ(sound.ClipsStarted(), 0);
+    EXPECT_FALSE(sound.Playing());
 }

@@ -1,0 +1,152 @@
+#include "game/StateLog.h"
+
+#include "game/main.h"
+#include "platform/Sound.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const char* OutputName(TAudioSound::TOutput output)
+{
+    switch (output) {
+    case TAudioSound::TOutput::NotAsked: return "not-asked";
+    case TAudioSound::TOutput::Pending: return "pending";
+    case TAudioSound::TOutput::None: return "none";
+    case TAudioSound::TOutput::Ready: return "ready";
+    }
+    return "?";
+}
+
+QString Centre(const QWidget& widget)
+{
+    const QPoint at = widget.mapToGlobal(widget.rect().center());
+    return QString("%1,%2").arg(at.x()).arg(at.y());
+}
+
+class TStateLog final : public QObject {
+public:
+    TStateLog(TForm1& watched, const QString& path) : QObject(&watched), form(&watched), file(path)
+    {
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+        qApp->installEventFilter(this);
+        // One more line when the sound output has been found (or not).
+        auto* watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, [this, watch] {
+            const auto output = AudioSound().Output();
+            if (output == TAudioSound::TOutput::Ready || output == TAudioSound::TOutput::None) {
+                watch->stop();
+                Write();
+            }
+        });
+        watch->start(20);
+    }
+
+    void Write()
+    {
+        if (!form || !file.isOpen()) {
+            return;
+        }
+        const QString line = QString("presses=%1 releases=%2 keys=%3 wheels=%4 %5\n")
+                                 .arg(presses)
+                                 .arg(releases)
+                                 .arg(keys)
+                                 .arg(wheels)
+                                 .arg(DescribeState(*form));
+        file.write(line.toUtf8());
+        file.flush();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // An event reaches the filter again at each widget it passes through;
+        // count it once, where the window takes it from the system.
+        if (!watched->isWindowType()) {
+            return false;
+        }
+        bool counted = true;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: ++presses; break;
+        case QEvent::MouseButtonRelease: ++releases; break;
+        case QEvent::KeyPress: ++keys; break;
+        case QEvent::Wheel: ++wheels; break;
+        default: counted = false; break;
+        }
+        if (counted) {
+            // Written once the event has been handled.
+            QTimer::singleShot(0, this, [this] { Write(); });
+        }
+        return false;
+    }
+
+private:
+    QPointer<TForm1> form;
+    QFile file;
+    long presses = 0;
+    long releases = 0;
+    long keys = 0;
+    long wheels = 0;
+};
+
+} // namespace
+
+QString DescribeState(const TForm1& form)
+{
+    QString blocks;
+    for (const auto& block : form.board->Blocks) {
+        blocks += QString("%1:%2,%3,%4,%5;")
+                      .arg(block->Letter())
+                      .arg(block->Col)
+                      .arg(block->Row)
+                      .arg(block->Left)
+                      .arg(block->Top);
+    }
+    QString rows;
+    for (std::int32_t r = 0; r < TMap::Rows; ++r) {
+        for (std::int32_t c = 0; c < TMap::Columns; ++c) {
+            rows += form.map->Cell(c, r);
+        }
+        rows += '/';
+    }
+    // The texts of a dialog in front of the window, so that a check can read
+    // what it told the player.
+    QStringList dialogTexts;
+    if (const QWidget* dialog = QApplication::activeModalWidget()) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            dialogTexts += label->text().replace(' ', '_');
+        }
+    }
+    const QPoint board = form.PaintBox1->mapToGlobal(QPoint(0, 0));
+    const TAudioSound& sound = AudioSound();
+    return QString("level=%1 moves=%2 solved=%3 panel=%4 dialog=%5 sound=%6 clips=%7 playing=%8 board=%9,%10 "
+                   "reset=%11 list=%12 blocks=%13 map=%14 dialogtext=%15")
+        .arg(form.gameLevel)
+        .arg(form.movedSteps)
+        .arg(form.solved ? 1 : 0)
+        .arg(form.StatusBar1->PanelText(1).remove(' '))
+        .arg(dialogTexts.isEmpty() && QApplication::activeModalWidget() == nullptr ? 0 : 1)
+        .arg(OutputName(sound.Output()))
+        .arg(sound.ClipsStarted())
+        .arg(sound.Playing() ? 1 : 0)
+        .arg(board.x())
+        .arg(board.y())
+        .arg(Centre(*form.btReset))
+        .arg(Centre(*form.ComboBox1))
+        .arg(blocks)
+        .arg(rows)
+        .arg(dialogTexts.join('|'));
+}
+
+void InstallStateLog(TForm1& form, const QString& path)
+{
+    auto* log = new TStateLog(form, path);
+    // The first line once the window is up.
+    QTimer::singleShot(0, log, [log] { log->Write(); });
+}
