@@ -87,8 +87,8 @@ TEST_F(BestsTest, AKeyWaitingAtTheWinCannotStartAnotherGameUnderIt)
     EXPECT_EQ(kept->wins[0].puzzle, 1);
     EXPECT_EQ(kept->wins[0].moves, 10);
     EXPECT_TRUE(kept->otherLines.isEmpty());
-    // Once the win is over the keys work again.
-    Key(*form, Qt::Key_PageDown);
+    // Once the win is over the waiting key is handled like any other.
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->gameLevel, 2);
 }
 

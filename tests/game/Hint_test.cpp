@@ -222,7 +222,7 @@ TEST_F(AssistTest, TheSolutionMovesAboutEveryHalfSecond)
     std::vector<qint64> at;
     sound.snapshot = [&](const QByteArray& wav) {
         at.push_back(clock.elapsed());
-        return TPlayed{wav, {}, {}, {}};
+        return TPlayed{wav, {}, {}, {}, {}};
     };
     clock.start();
     Key(*form, Qt::Key_S, Qt::ShiftModifier);
