@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTextStream>
 
 #include <cerrno>
@@ -68,8 +69,8 @@ void SetError(QString* error, const QString& text)
 
 } // namespace
 
-TBestsStore::TBestsStore(QString file, TReplace replaceFile)
-    : path(std::move(file)), replace(replaceFile ? std::move(replaceFile) : TReplace(RenameFile))
+TBestsStore::TBestsStore(QString file, TReplace replaceFile, int lockWait)
+    : path(std::move(file)), replace(replaceFile ? std::move(replaceFile) : TReplace(RenameFile)), lockWaitMs(lockWait)
 {
 }
 
@@ -114,6 +115,18 @@ std::optional<TWinList> TBestsStore::Load(QString* error) const
 
 bool TBestsStore::Add(const TWin& win, QString* error)
 {
+    const QString directory = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(directory)) {
+        SetError(error, QString("cannot create %1").arg(directory));
+        return false;
+    }
+    // Two games winning at once would each write the new file and rename it,
+    // and one win would be lost or the second rename would find nothing.
+    QLockFile lock(path + ".lock");
+    if (!lock.tryLock(lockWaitMs)) {
+        SetError(error, QString("%1 is held by another game").arg(path + ".lock"));
+        return false;
+    }
     // Read first: a file that is there but unreadable must not be replaced
     // by one holding this win alone.
     auto list = Load(error);
@@ -122,11 +135,6 @@ bool TBestsStore::Add(const TWin& win, QString* error)
     }
     list->wins.push_back(win);
 
-    const QString directory = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(directory)) {
-        SetError(error, QString("cannot create %1").arg(directory));
-        return false;
-    }
     QFile next(NewPath());
     if (!next.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         SetError(error, next.errorString());

@@ -31,7 +31,8 @@ public:
     // Puts the finished new file in the old one's place; the default renames.
     using TReplace = std::function<bool(const QString& from, const QString& to)>;
 
-    explicit TBestsStore(QString path, TReplace replace = {});
+    // lockWaitMs: how long a win waits for another game to finish writing.
+    explicit TBestsStore(QString path, TReplace replace = {}, int lockWaitMs = 5000);
 
     // $XDG_DATA_HOME/morvask/bests, or ~/.local/share/morvask/bests when the
     // variable is unset or not an absolute path.
@@ -45,14 +46,16 @@ public:
     // gives nothing, with the reason in error.
     std::optional<TWinList> Load(QString* error = nullptr) const;
 
-    // Adds the win to what the file holds now. The old file stays whole until
-    // the new one is complete on the disk; a crash at any point leaves one or
-    // the other. False, with the reason, when the win could not be kept.
+    // Adds the win to what the file holds now, with the file locked against
+    // other games. The old file stays whole until the new one is complete on
+    // the disk; a crash at any point leaves one or the other. False, with the
+    // reason, when the win could not be kept.
     bool Add(const TWin& win, QString* error = nullptr);
 
 private:
     QString path;
     TReplace replace;
+    int lockWaitMs;
 };
 
 struct TPuzzleBest {

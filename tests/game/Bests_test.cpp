@@ -2,7 +2,12 @@
 #include "game/Bests.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -111,6 +116,44 @@ TEST_F(BestsStoreTest, AFileThatCannotBeReadIsNotReplacedByOneWin)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_FALSE(QFile::exists(store.NewPath()));
+}
+
+TEST_F(BestsStoreTest, GamesWinningAtTheSameTimeLoseNoWin)
+{
+    constexpr int PerGame = 20;
+    std::vector<std::thread> games;
+    std::atomic<int> failures{0};
+    for (int game = 0; game < 2; ++game) {
+        games.emplace_back([&, game] {
+            TBestsStore store(path);
+            for (int i = 0; i < PerGame; ++i) {
+                failures += store.Add(Win(game + 1, i + 1, 1000)) ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& game : games) {
+        game.join();
+    }
+    EXPECT_EQ(failures, 0);
+    const auto list = TBestsStore(path).Load();
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->wins.size(), 2u * PerGame);
+}
+
+TEST_F(BestsStoreTest, AGameHoldingTheFileMakesTheOtherWaitThenGiveUp)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QLockFile other(path + ".lock");
+    ASSERT_TRUE(other.tryLock(0));
+    QElapsedTimer waited;
+    waited.start();
+    QString error;
+    EXPECT_FALSE(TBestsStore(path, {}, 300).Add(Win(1, 10, 1), &error));
+    EXPECT_GE(waited.elapsed(), 300);
+    EXPECT_TRUE(error.contains("held by another game")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    other.unlock();
+    EXPECT_TRUE(TBestsStore(path).Add(Win(1, 10, 1)));
 }
 
 TEST(BestsPath, FollowsAnAbsoluteDataHomeOnly)
