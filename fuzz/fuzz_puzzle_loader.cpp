@@ -4,7 +4,9 @@
 
 #include "model/Loader.h"
 #include "model/Map.h"
+#include "model/Position.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,12 +23,18 @@ struct TGuardedMap {
     unsigned char after[64];
 };
 
+constexpr unsigned char Guard = 0xA5;
+
 void CheckGuards(const TGuardedMap& guarded)
 {
-    for (std::size_t i = 0; i < sizeof guarded.before; ++i) {
-        if (guarded.before[i] != 0xA5 || guarded.after[i] != 0xA5) {
-            std::abort();
-        }
+    static const auto pattern = [] {
+        std::array<unsigned char, sizeof guarded.before> bytes{};
+        bytes.fill(Guard);
+        return bytes;
+    }();
+    if (std::memcmp(guarded.before, pattern.data(), pattern.size()) != 0 ||
+        std::memcmp(guarded.after, pattern.data(), pattern.size()) != 0) {
+        std::abort();
     }
 }
 
@@ -34,21 +42,24 @@ void CheckGuards(const TGuardedMap& guarded)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // One line per newline, at most 64; the rest of the input is dropped.
     std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < size && lines.size() < 64; ++i) {
-        if (data[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line.push_back(static_cast<char>(data[i]));
+    lines.reserve(64);
+    const char* text = reinterpret_cast<const char*>(data);
+    const char* const end = text + size;
+    while (lines.size() < 64) {
+        const void* found = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+        const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+        lines.emplace_back(text, stop);
+        if (found == nullptr || lines.size() == 64) {
+            break;
         }
+        text = stop + 1;
     }
-    lines.push_back(line);
 
     TGuardedMap guarded;
-    std::memset(guarded.before, 0xA5, sizeof guarded.before);
-    std::memset(guarded.after, 0xA5, sizeof guarded.after);
+    std::memset(guarded.before, Guard, sizeof guarded.before);
+    std::memset(guarded.after, Guard, sizeof guarded.after);
     guarded.map.Clear();
     TPuzzleLayout layout;
     try {
@@ -69,6 +80,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    // Whatever the map holds, a move the rules allow must be taken back to
+    // exactly the map it started from.
+    if (auto position = TPosition::FromMap(guarded.map)) {
+        const TMap before = position->Map();
+        const std::vector<TPiece> pieces = position->Pieces();
+        for (const TPiece& piece : pieces) {
+            for (const char direction : {'L', 'R', 'U', 'D'}) {
+                const std::int32_t range =
+                    before.MoveRange(piece.Letter(), direction, piece.CellsWide, piece.CellsHigh);
+                for (std::int32_t distance = 1; distance <= range; ++distance) {
+                    const TMove move{piece.Letter(), direction, distance};
+                    if (!position->Apply(move)) {
+                        continue;
+                    }
+                    if (!position->TakeBack(move) ||
+                        std::memcmp(&position->Map(), &before, sizeof before) != 0) {
+                        std::abort();
+                    }
+                }
+            }
+        }
+    }
+
     // Moves with any distance, as a broken caller might make them.
     if (!layout.Pieces.empty() && size >= 2) {
         const auto& block = layout.Pieces.front();

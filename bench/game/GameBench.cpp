@@ -1,6 +1,7 @@
 // Cost of one pointer move of a drag (redraw of the block, copy of the whole
 // buffer to the screen, repaint) and of one full redraw of the board.
 
+#include "game/BoardLoader.h"
 #include "game/main.h"
 
 #include <QApplication>
@@ -46,6 +47,24 @@ void BM_UpdateImage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UpdateImage)->Unit(benchmark::kMicrosecond);
+
+// A game start's load into a fresh board record, pictures included.
+void BM_LoadPuzzle(benchmark::State& state)
+{
+    const TPuzzles puzzles;
+    TDragContext context;
+    context.shiftX = 136;
+    context.shiftY = 129;
+    TMap map;
+    const auto number = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        TBoard board;
+        map.Clear();
+        LoadPuzzle(puzzles.Puzzle(number), context, board, map);
+        benchmark::DoNotOptimize(board.Blocks.data());
+    }
+}
+BENCHMARK(BM_LoadPuzzle)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -217,8 +217,6 @@ bool TAssist::Commit(const TMove& move, bool forward)
     // handled while the sound plays sees the position after the move.
     block->PrevRect = drawn;
     block->UpdatePosition();
-    block->Erase(form.backImage->Canvas());
-    form.DrawBlock(*block);
     form.movedSteps += forward ? 1 : -1;
     form.ShowMoves();
     if (wins) {
@@ -230,7 +228,7 @@ bool TAssist::Commit(const TMove& move, bool forward)
     if (overlayDrawn || keyboard.Shown()) {
         Redraw();
     } else {
-        form.CopyToScreen();
+        form.renderer->ShowSettledBlock(*block, form.options.blockStyle);
     }
     form.PlaySound(form.moveSound);
     committing = false;
@@ -411,6 +409,6 @@ void TAssist::Redraw()
     if (hint || keyboard.Shown()) {
         DrawOverlays();
         overlayDrawn = true;
-        form.CopyToScreen();
+        form.renderer->CopyToScreen();
     }
 }

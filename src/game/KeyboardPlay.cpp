@@ -29,16 +29,16 @@ bool TKeyboardPlay::Arrow(std::int32_t dx, std::int32_t dy)
     // A step the block's range does not allow is not sent at all: the first
     // pointer move of a grab fixes the drag's axis, and a blocked arrow must
     // not fix it.
-    const std::int32_t x = std::clamp(pointerX + CellSize * dx, form.downX() - CellSize * form.rangeL,
-                                      form.downX() + CellSize * form.rangeR);
-    const std::int32_t y = std::clamp(pointerY + CellSize * dy, form.downY() - CellSize * form.rangeU,
-                                      form.downY() + CellSize * form.rangeD);
+    const std::int32_t x = std::clamp(pointerX + CellSize * dx, form.downX() - CellSize * form.rangeL(),
+                                      form.downX() + CellSize * form.rangeR());
+    const std::int32_t y = std::clamp(pointerY + CellSize * dy, form.downY() - CellSize * form.rangeU(),
+                                      form.downY() + CellSize * form.rangeD());
     if (x == pointerX && y == pointerY) {
         return false;
     }
     form.PaintBox1MouseMove(Qt::LeftButton, x, y);
-    pointerX = form.dragX;
-    pointerY = form.dragY;
+    pointerX = form.dragX();
+    pointerY = form.dragY();
     axis = wanted;
     FollowPointer();
     return true;
@@ -107,8 +107,8 @@ void TKeyboardPlay::FollowPointer()
 
 QRect TKeyboardPlay::Outline() const
 {
-    if (Carrying() && form.grabbedBlock != nullptr) {
-        const TBlock& block = *form.grabbedBlock;
+    if (Carrying() && form.grabbedBlock() != nullptr) {
+        const TBlock& block = *form.grabbedBlock();
         return QRect(block.Left, block.Top, block.Right - block.Left, block.Bottom - block.Top);
     }
     return QRect(form.shiftX() + CellSize * column, form.shiftY() + CellSize * row, CellSize, CellSize);

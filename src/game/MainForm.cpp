@@ -182,6 +182,7 @@ void TForm1::FormCreate()
     backImage = std::make_unique<TBitmap>(PaintBox1->width(), PaintBox1->height());
     PaintBox1->move(8, 24);
     paintRect = {0, 0, PaintBox1->width(), PaintBox1->height()};
+    renderer = std::make_unique<TBoardRenderer>(*backImage, *PaintBox1, paintRect);
     map = std::make_unique<TMap>();
     puzzles = std::make_unique<TPuzzles>();
     gameLevel = 1;
@@ -193,8 +194,7 @@ void TForm1::FormCreate()
 
 void TForm1::init()
 {
-    grabbedBlock = nullptr;
-    dragging = false;
+    drag.Reset();
     board = std::make_unique<TBoard>();
     frameWidth = 167;
     frameHeight = 207;
@@ -252,8 +252,7 @@ void TForm1::WinGame()
 
 void TForm1::FormDestroy()
 {
-    grabbedBlock = nullptr;
-    dragging = false;
+    drag.Reset();
     board.reset();
     puzzles.reset();
     map.reset();

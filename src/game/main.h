@@ -5,6 +5,8 @@
 #include "game/PaintBox.h"
 #include "game/StatusBar.h"
 #include "game/Board.h"
+#include "game/BoardRenderer.h"
+#include "game/DragController.h"
 #include "model/Map.h"
 #include "model/Puzzles.h"
 #include "records/GameInfo.h"
@@ -67,16 +69,17 @@ public:
     TRect paintRect;
     QString defaultBrowser;
 
-    // Drag state. grabbedBlock keeps naming the last grabbed block after the
-    // release; Dragging() tells whether a drag is actually in progress.
-    TBlock* grabbedBlock = nullptr;
-    std::int32_t dragX = 0;
-    std::int32_t dragY = 0;
-    std::int32_t rangeL = 0;
-    std::int32_t rangeR = 0;
-    std::int32_t rangeU = 0;
-    std::int32_t rangeD = 0;
-    bool Dragging() const { return dragging; }
+    // Drag state, kept by the drag controller. grabbedBlock keeps naming the
+    // last grabbed block after the release; Dragging() tells whether a drag
+    // is actually in progress.
+    TBlock* grabbedBlock() const { return drag.GrabbedBlock(); }
+    std::int32_t dragX() const { return drag.DragX(); }
+    std::int32_t dragY() const { return drag.DragY(); }
+    std::int32_t rangeL() const { return drag.RangeL(); }
+    std::int32_t rangeR() const { return drag.RangeR(); }
+    std::int32_t rangeU() const { return drag.RangeU(); }
+    std::int32_t rangeD() const { return drag.RangeD(); }
+    bool Dragging() const { return drag.Dragging(); }
 
     // The board origin, the press point and the movable axes live in the
     // context every block of the game reads at each call.
@@ -140,15 +143,15 @@ protected:
 
 private:
     void BuildControls();
-    void DrawBlock(const TBlock& block);
-    void CopyToScreen();
+    TBoardGeometry Geometry() const;
     void PlaySound(const QByteArray& wav);
     void ShowMoves();
     void FitOuterSize();
 
     TDragContext dragContext;
-    bool dragging = false;
-    Qt::MouseButton dragButton = Qt::NoButton;
+    TDragController drag{dragContext};
+    // Made with the back buffer in FormCreate.
+    std::unique_ptr<TBoardRenderer> renderer;
     bool outerSizeFitted = false;
     bool shownOnce = false;
 

@@ -7,14 +7,6 @@ TMap::TMap() : originColumn(4), originRow(4)
     Clear();
 }
 
-char TMap::Cell(std::int32_t column, std::int32_t row) const
-{
-    if (column < 0 || column >= Columns || row < 0 || row >= Rows) {
-        return 'X';
-    }
-    return grid[column][row];
-}
-
 void TMap::Clear()
 {
     std::fill(&grid[0][0], &grid[0][0] + std::ptrdiff_t{Columns} * Rows, 'X');

@@ -25,7 +25,13 @@ public:
                     std::int32_t wide, std::int32_t high);
 
     // The symbol at a map position; 'X' outside the grid.
-    char Cell(std::int32_t column, std::int32_t row) const;
+    char Cell(std::int32_t column, std::int32_t row) const
+    {
+        if (column < 0 || column >= Columns || row < 0 || row >= Rows) {
+            return 'X';
+        }
+        return grid[column][row];
+    }
 
 private:
     bool FindBlock(char letter, std::int32_t& column, std::int32_t& row) const;

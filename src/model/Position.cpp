@@ -4,6 +4,7 @@
 #include "model/Release.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -115,64 +116,66 @@ std::optional<TPosition> TPosition::FromMap(const TMap& source)
 {
     TPosition position;
     position.map = source;
-    std::int32_t stripFirst[2] = {TMap::Columns, TMap::Rows}; // along columns, along rows
-    for (char letter = 'A'; letter <= 'J'; ++letter) {
-        std::int32_t left = TMap::Columns;
-        std::int32_t top = TMap::Rows;
-        std::int32_t right = -1;
-        std::int32_t bottom = -1;
-        std::int32_t count = 0;
-        for (std::int32_t c = 0; c < TMap::Columns; ++c) {
-            for (std::int32_t r = 0; r < TMap::Rows; ++r) {
-                if (source.Cell(c, r) == letter) {
-                    left = std::min(left, c);
-                    top = std::min(top, r);
-                    right = std::max(right, c);
-                    bottom = std::max(bottom, r);
-                    ++count;
-                }
-            }
-        }
-        if (count == 0) {
-            continue;
-        }
-        TPiece piece(letter, right - left + 1, bottom - top + 1, left, top);
-        if (!ValidSize(piece) || count != piece.CellsWide * piece.CellsHigh) {
-            return std::nullopt;
-        }
-        position.pieces.push_back(piece);
-    }
-    // The strip: landing cells, or the 2 x 2 block standing on them.
+    // The rectangle and the cell count of each letter.
+    struct TSpan {
+        std::int32_t Left = TMap::Columns;
+        std::int32_t Top = TMap::Rows;
+        std::int32_t Right = -1;
+        std::int32_t Bottom = -1;
+        std::int32_t Count = 0;
+    };
+    std::array<TSpan, 10> spans{};
+    std::int32_t stripFirst = std::max(TMap::Columns, TMap::Rows);
     for (std::int32_t c = 0; c < TMap::Columns; ++c) {
         for (std::int32_t r = 0; r < TMap::Rows; ++r) {
             const char cell = source.Cell(c, r);
-            if (OnBoard(c, r) || cell == 'X' || cell == 'S') {
+            const bool letter = cell >= 'A' && cell <= 'J';
+            if (letter) {
+                TSpan& span = spans[static_cast<std::size_t>(cell - 'A')];
+                span.Left = std::min(span.Left, c);
+                span.Top = std::min(span.Top, r);
+                span.Right = std::max(span.Right, c);
+                span.Bottom = std::max(span.Bottom, r);
+                ++span.Count;
+            }
+            if (OnBoard(c, r)) {
+                // On the board only free cells and block letters: a landing
+                // or wall symbol there is no position the rules can play.
+                if (!letter && cell != 'S') {
+                    return std::nullopt;
+                }
                 continue;
             }
-            char side = 0;
-            if (r < BoardTop && c >= BoardLeft && c < BoardRight) {
-                side = 'U';
-            } else if (r >= BoardBottom && c >= BoardLeft && c < BoardRight) {
-                side = 'D';
-            } else if (c < BoardLeft && r >= BoardTop && r < BoardBottom) {
-                side = 'L';
-            } else if (c >= BoardRight && r >= BoardTop && r < BoardBottom) {
-                side = 'R';
+            if (cell == 'X' || cell == 'S') {
+                continue;
             }
+            // The strip: landing cells, or the 2 x 2 block standing on them.
+            const bool besideColumns = c >= BoardLeft && c < BoardRight;
+            const bool besideRows = r >= BoardTop && r < BoardBottom;
+            const char side = besideColumns ? (r < BoardTop ? 'U' : 'D') : besideRows ? (c < BoardLeft ? 'L' : 'R') : 0;
             if (side == 0 || (position.exitSide != 0 && side != position.exitSide)) {
                 return std::nullopt;
             }
             position.exitSide = side;
-            const bool alongColumns = side == 'U' || side == 'D';
-            std::int32_t& first = stripFirst[alongColumns ? 0 : 1];
-            first = std::min(first, (alongColumns ? c : r) - 4);
+            stripFirst = std::min(stripFirst, (besideColumns ? c : r) - 4);
         }
     }
     if (position.exitSide == 0) {
         return std::nullopt;
     }
-    const bool alongColumns = position.exitSide == 'U' || position.exitSide == 'D';
-    position.exitFirst = stripFirst[alongColumns ? 0 : 1];
+    position.exitFirst = stripFirst;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const TSpan& span = spans[i];
+        if (span.Count == 0) {
+            continue;
+        }
+        TPiece piece(static_cast<char>('A' + i), span.Right - span.Left + 1, span.Bottom - span.Top + 1, span.Left,
+                     span.Top);
+        if (!ValidSize(piece) || span.Count != piece.CellsWide * piece.CellsHigh) {
+            return std::nullopt;
+        }
+        position.pieces.push_back(piece);
+    }
     return position;
 }
 

@@ -40,9 +40,9 @@ const std::vector<std::string>& TPuzzles::Puzzle(std::int32_t number) const
     return puzzles[static_cast<std::size_t>(number - 1)];
 }
 
-std::vector<std::string_view> SplitPuzzleLine(std::string_view line)
+TLineFields SplitPuzzleLine(std::string_view line)
 {
-    std::vector<std::string_view> fields;
+    TLineFields fields;
     std::size_t pos = 0;
     while (pos < line.size()) {
         while (pos < line.size() && line[pos] == ' ') {
@@ -53,7 +53,7 @@ std::vector<std::string_view> SplitPuzzleLine(std::string_view line)
             ++pos;
         }
         if (pos > start) {
-            fields.push_back(line.substr(start, pos - start));
+            fields.Add(line.substr(start, pos - start));
         }
     }
     return fields;

@@ -20,9 +20,29 @@ private:
     std::array<std::vector<std::string>, Count> puzzles;
 };
 
+// The fields of a puzzle line: all of them counted, the first five kept (no
+// kind of line reads more), so that splitting allocates nothing.
+class TLineFields {
+public:
+    static constexpr std::size_t Kept = 5;
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return fields[i]; }
+    void Add(std::string_view field)
+    {
+        if (count < Kept) {
+            fields[count] = field;
+        }
+        ++count;
+    }
+
+private:
+    std::array<std::string_view, Kept> fields{};
+    std::size_t count = 0;
+};
+
 // Splits a puzzle line at spaces: leading spaces are skipped, a run of spaces
 // separates like one, empty fields are not counted.
-std::vector<std::string_view> SplitPuzzleLine(std::string_view line);
+TLineFields SplitPuzzleLine(std::string_view line);
 
 // Name of the picture resource of the k-th block (from 1, in line order) of
 // the size wide x high: "pic" + wide + high + "_" + k.

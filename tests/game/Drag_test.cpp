@@ -15,18 +15,18 @@ TEST_F(GameTest, GrabbedBlockFollowsThePointerOnlyWithinItsRange)
     TBlock* j = FindBlock(*form, 'J');
     ASSERT_EQ(j->Left, 176);
     mouse->Press(216, 309);
-    ASSERT_EQ(form->grabbedBlock, j);
-    EXPECT_EQ(form->rangeL, 1);
-    EXPECT_EQ(form->rangeR, 1);
-    EXPECT_EQ(form->rangeU, 0);
-    EXPECT_EQ(form->rangeD, 0);
+    ASSERT_EQ(form->grabbedBlock(), j);
+    EXPECT_EQ(form->rangeL(), 1);
+    EXPECT_EQ(form->rangeR(), 1);
+    EXPECT_EQ(form->rangeU(), 0);
+    EXPECT_EQ(form->rangeD(), 0);
     EXPECT_EQ(form->movableAxes(), 1);
 
     mouse->Move(216 + 13, 309);
     EXPECT_EQ(j->Left, 176 + 13);
     mouse->Move(216 + 300, 309 - 100);
-    EXPECT_EQ(form->dragX, 216 + 40);
-    EXPECT_EQ(form->dragY, 309);
+    EXPECT_EQ(form->dragX(), 216 + 40);
+    EXPECT_EQ(form->dragY(), 309);
     EXPECT_EQ(j->Left, 216);
     EXPECT_EQ(j->Top, 289);
     mouse->Move(-50, 600);
@@ -44,8 +44,8 @@ TEST_F(GameTest, BlockFreeOnlyToTheRightStopsAfterItsRangeAndCountsOneMove)
     ASSERT_EQ(form->movedSteps, 1);
     TBlock* j = FindBlock(*form, 'J');
     mouse->Press(156, 309);
-    EXPECT_EQ(form->rangeL, 0);
-    EXPECT_EQ(form->rangeR, 2);
+    EXPECT_EQ(form->rangeL(), 0);
+    EXPECT_EQ(form->rangeR(), 2);
     mouse->Move(100, 250);
     EXPECT_EQ(j->Left, 136);
     EXPECT_EQ(j->Top, 289);
@@ -174,7 +174,7 @@ TEST_F(GameTest, PressOutsideEveryBlockGrabsNothing)
     const QImage before = form->backImage->Image().copy();
     for (const Case& c : cases) {
         mouse->Press(c.x, c.y);
-        EXPECT_EQ(form->grabbedBlock, nullptr) << c.what;
+        EXPECT_EQ(form->grabbedBlock(), nullptr) << c.what;
         EXPECT_FALSE(form->Dragging()) << c.what;
         mouse->Move(c.x + 40, c.y);
         mouse->Move(216, 309);
@@ -204,8 +204,8 @@ TEST_F(GameTest, PressOnATouchingEdgeTakesTheEarlierBlock)
     };
     for (const Case& c : cases) {
         mouse->Press(c.x, c.y);
-        ASSERT_NE(form->grabbedBlock, nullptr) << c.x << "," << c.y;
-        EXPECT_EQ(form->grabbedBlock->Letter(), c.letter) << c.x << "," << c.y;
+        ASSERT_NE(form->grabbedBlock(), nullptr) << c.x << "," << c.y;
+        EXPECT_EQ(form->grabbedBlock()->Letter(), c.letter) << c.x << "," << c.y;
         mouse->Release(c.x, c.y);
     }
     EXPECT_TRUE(Consistent(*form));
@@ -277,7 +277,7 @@ TEST_F(GameTest, RestartOrPuzzleSwitchInMidDragDropsTheDrag)
     mouse->Press(216, 309);
     mouse->Move(240, 309);
     form->btResetClick();
-    EXPECT_EQ(form->grabbedBlock, nullptr);
+    EXPECT_EQ(form->grabbedBlock(), nullptr);
     mouse->Move(250, 309);
     mouse->Release(250, 309);
     EXPECT_EQ(form->movedSteps, 0);

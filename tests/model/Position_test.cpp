@@ -109,6 +109,10 @@ TEST(Position, ReadsBlocksAndExitOffAMap)
     TMap broken = puzzle.map;
     broken.PlaceBlock('A', 7, 8, 1, 1);
     EXPECT_FALSE(TPosition::FromMap(broken).has_value());
+    // A landing symbol on the board (a block line may name any letter).
+    TMap strayStrip = puzzle.map;
+    strayStrip.PlaceBlock('Z', 4, 7, 1, 1);
+    EXPECT_FALSE(TPosition::FromMap(strayStrip).has_value());
     TMap closed;
     closed.Clear();
     closed.PlaceBlock('F', 5, 5, 2, 2);
