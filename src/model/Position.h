@@ -40,7 +40,7 @@ public:
     // A position read off a map: each letter is a block covering the
     // rectangle of its cells, the exit is where the strip lies. Nothing when
     // a letter's cells are not a 1 or 2 by 1 or 2 rectangle or there is no strip.
-    static std::optional<TPosition> FromMap(const TMap& map);
+    static std::optional<TPosition> FromMap(const TMap& source);
 
     const TMap& Map() const { return map; }
     const std::vector<TPiece>& Pieces() const { return pieces; }

@@ -40,15 +40,15 @@ TRelease ReleaseBlock(const TPiece& piece, std::int32_t left, std::int32_t top, 
     if (piece.IsSquare()) {
         // One pixel past an edge is enough; only the map's ranges decide
         // whether the block could get there.
-        const std::int64_t boardRight = std::int64_t{origin.ShiftX} + 4 * CellSize;
-        const std::int64_t boardBottom = std::int64_t{origin.ShiftY} + 5 * CellSize;
+        const std::int64_t boardRight = std::int64_t{origin.ShiftX} + std::int64_t{4} * CellSize;
+        const std::int64_t boardBottom = std::int64_t{origin.ShiftY} + std::int64_t{5} * CellSize;
         if (left < origin.ShiftX) {
             side = 'L';
-        } else if (left > boardRight - 2 * CellSize) {
+        } else if (left > boardRight - std::int64_t{2} * CellSize) {
             side = 'R';
         } else if (top < origin.ShiftY) {
             side = 'U';
-        } else if (top > boardBottom - 2 * CellSize) {
+        } else if (top > boardBottom - std::int64_t{2} * CellSize) {
             side = 'D';
         }
     }

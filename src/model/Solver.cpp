@@ -24,7 +24,7 @@ using TKey = std::uint64_t;
 enum TPart : std::uint8_t { Free = 0, SmallCell = 1, TallTop = 2, TallBottom = 3, WideLeft = 4, WideRight = 5, SquareCell = 6 };
 constexpr std::array<std::uint8_t, 8> PartShape = {NoShape, Small, Tall, Tall, Wide, Wide, Square, NoShape};
 // How far the part's cell lies from the block's top-left cell.
-constexpr std::array<std::int8_t, 8> PartOffset = {0, 0, 0, 4, 0, 1, 0, 0};
+constexpr std::array<std::int16_t, 8> PartOffset = {0, 0, 0, 4, 0, 1, 0, 0};
 
 constexpr std::int32_t ShapeWide(std::int32_t shape)
 {
@@ -68,9 +68,9 @@ std::uint32_t CellsMask(std::int32_t column, std::int32_t row, std::int32_t wide
 // with them a slide of k cells is allowed when the board cells it sweeps are
 // free: the answer MoveRange gives on the full map.
 struct TSlide {
-    std::int8_t Range = 0;                      // on an otherwise empty board
-    std::int8_t WinDistance = 0;                // the slide to the landing cell, 0 if none
-    std::array<std::int8_t, MaxRange + 1> To{}; // top-left cell after a slide of k; -1 off the board
+    std::int16_t Range = 0;                      // on an otherwise empty board
+    std::int16_t WinDistance = 0;                // the slide to the landing cell, 0 if none
+    std::array<std::int16_t, MaxRange + 1> To{}; // top-left cell after a slide of k; -1 off the board
     std::array<std::uint32_t, MaxRange + 1> Swept{}; // board cells a slide of k passes over
 };
 
@@ -137,7 +137,7 @@ void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
             for (std::size_t d = 0; d < 4; ++d) {
                 const char direction = Directions[d];
                 TSlide& slide = tables.Slides[s][c][d];
-                slide.Range = static_cast<std::int8_t>(alone.MoveRange('A', direction, wide, high));
+                slide.Range = static_cast<std::int16_t>(alone.MoveRange('A', direction, wide, high));
                 std::uint32_t swept = 0;
                 for (std::int32_t k = 1; k <= slide.Range; ++k) {
                     const std::int32_t toColumn = column + StepColumn(direction) * k;
@@ -145,19 +145,49 @@ void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
                     swept |= CellsMask(toColumn, toRow, wide, high);
                     slide.Swept[static_cast<std::size_t>(k)] = swept & ~own;
                     const bool fits = toColumn >= 0 && toRow >= 0 && toColumn + wide <= 4 && toRow + high <= 5;
-                    slide.To[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(fits ? toRow * 4 + toColumn : -1);
+                    slide.To[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(fits ? toRow * 4 + toColumn : -1);
                 }
                 if (shape == Square && slide.Range > 0) {
                     tables.SquareDirections[c] = static_cast<std::uint8_t>(tables.SquareDirections[c] | 1u << d);
                     // The same landing cell a release past the edge snaps to.
                     const TMove landing = MoveTo(piece, LandingCell(direction, exitFirst));
                     if (landing.Direction == direction && landing.Distance <= slide.Range) {
-                        slide.WinDistance = static_cast<std::int8_t>(landing.Distance);
+                        slide.WinDistance = static_cast<std::int16_t>(landing.Distance);
                     }
                 }
             }
         }
     }
+}
+
+// A state seen in a mirror: each row of four cells reversed, the two halves
+// of a 2 x 1 block changing places. Twelve bits a row, looked up whole.
+const std::array<std::uint16_t, 1u << 12>& RowMirrors()
+{
+    static const auto table = [] {
+        std::array<std::uint16_t, 1u << 12> rows{};
+        for (std::uint32_t row = 0; row < rows.size(); ++row) {
+            std::uint32_t mirrored = 0;
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                std::uint32_t part = row >> (3 * c) & 7u;
+                part = part == WideLeft ? std::uint32_t{WideRight} : part == WideRight ? std::uint32_t{WideLeft} : part;
+                mirrored |= part << (3 * (3 - c));
+            }
+            rows[row] = static_cast<std::uint16_t>(mirrored);
+        }
+        return rows;
+    }();
+    return table;
+}
+
+TKey Mirror(TKey key)
+{
+    const auto& rows = RowMirrors();
+    TKey mirrored = 0;
+    for (std::uint32_t r = 0; r < 5; ++r) {
+        mirrored |= TKey{rows[(key >> (12 * r)) & 0xFFFu]} << (12 * r);
+    }
+    return mirrored;
 }
 
 // Visited states: open addressing over a table that doubles at half load.
@@ -230,9 +260,9 @@ struct TNode {
     TKey Key;
     std::uint32_t Busy; // board cells covered by some block
     std::int32_t Parent;
-    std::int8_t From;     // top-left cell the moved block left
-    std::int8_t To;       // and the one it came to
-    std::int8_t SquareAt; // top-left cell of the 2 x 2 block
+    std::int16_t From;     // top-left cell the moved block left
+    std::int16_t To;       // and the one it came to
+    std::int16_t SquareAt; // top-left cell of the 2 x 2 block
     std::uint8_t Back;    // the direction bit that would take the move back
 };
 
@@ -269,14 +299,16 @@ std::vector<TMove> Path(const std::vector<TNode>& nodes, std::size_t last, std::
 
 class TSearch {
 public:
+    // With walls and strip that are their own mirror image, a state and its
+    // mirror are equally far from a win: only one of the two is searched.
     TSearch(const TTables& slideTables, std::vector<TNode>& nodeStore, TSeen& seenStore, TKey start,
-            std::uint32_t busy, std::int32_t squareAt)
-        : nodes(nodeStore), tables(slideTables), seen(seenStore)
+            std::uint32_t busy, std::int32_t squareAt, bool mirrored)
+        : nodes(nodeStore), tables(slideTables), seen(seenStore), symmetric(mirrored)
     {
         nodes.clear();
-        nodes.push_back({start, busy, -1, -1, -1, static_cast<std::int8_t>(squareAt), 0});
+        nodes.push_back({start, busy, -1, -1, -1, static_cast<std::int16_t>(squareAt), 0});
         seen.Begin();
-        seen.Insert(start);
+        seen.Insert(Seen(start));
     }
 
     // Breadth first, so the first state from which the 2 x 2 block can
@@ -345,7 +377,7 @@ private:
         const auto cell = static_cast<std::size_t>(corner);
         const TSlide& slide = tables.Slides[shape][cell][d];
         std::int32_t range = 0;
-        while (range < slide.Range && (slide.Swept[static_cast<std::size_t>(range + 1)] & others) == 0) {
+        while (range < slide.Range && (slide.Swept[static_cast<std::size_t>(range) + 1] & others) == 0) {
             ++range;
         }
         const TKey lifted = node.Key - tables.Parts[shape][cell];
@@ -356,18 +388,22 @@ private:
             }
             const auto at = static_cast<std::size_t>(to);
             const TKey moved = lifted + tables.Parts[shape][at];
-            if (seen.Insert(moved)) {
+            if (seen.Insert(Seen(moved))) {
                 nodes.push_back({moved, others | tables.Covers[shape][at], static_cast<std::int32_t>(from),
-                                 static_cast<std::int8_t>(corner), static_cast<std::int8_t>(to),
-                                 static_cast<std::int8_t>(shape == Square ? to : node.SquareAt),
+                                 static_cast<std::int16_t>(corner), static_cast<std::int16_t>(to),
+                                 static_cast<std::int16_t>(shape == Square ? to : node.SquareAt),
                                  static_cast<std::uint8_t>(1u << (d ^ 1u))});
             }
         }
         return range;
     }
 
+    // The key a state is remembered by.
+    TKey Seen(TKey key) const { return symmetric ? std::min(key, Mirror(key)) : key; }
+
     const TTables& tables;
     TSeen& seen;
+    bool symmetric;
 };
 
 } // namespace
@@ -424,7 +460,13 @@ std::optional<std::vector<TMove>> Solve(const TPosition& start)
     // Kept for the next search on this thread.
     thread_local std::vector<TNode> nodes;
     thread_local TSeen seen;
-    TSearch search(*tables, nodes, seen, key, occupied, squareAt);
+    bool symmetric = true;
+    for (std::int32_t c = 0; c < TMap::Columns; ++c) {
+        for (std::int32_t r = 0; r < TMap::Rows; ++r) {
+            symmetric = symmetric && empty.Cell(c, r) == empty.Cell(TMap::Columns - 1 - c, r);
+        }
+    }
+    TSearch search(*tables, nodes, seen, key, occupied, squareAt, symmetric);
     TMove win;
     const std::int64_t last = search.Run(win);
     if (last < 0) {

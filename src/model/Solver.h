@@ -21,7 +21,7 @@ using TSolveMove = TMove;
 
 // The moves of one shortest solution, in order: empty when the position is
 // already won, nothing when no series of moves wins from it.
-std::optional<std::vector<TMove>> Solve(const TPosition& position);
+std::optional<std::vector<TMove>> Solve(const TPosition& start);
 // The position a map holds (see TPosition::FromMap).
 std::optional<std::vector<TMove>> Solve(const TMap& map);
 // The start of the puzzle the lines describe; nothing for lines that do not

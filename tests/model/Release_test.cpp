@@ -49,6 +49,12 @@ const TReleaseCase releaseCases[] = {
     {"NoStraightSlideStays", {'F', 2, 2, 6, 4}, 0, -1, 0, {{6, 4}, {'F', '?', 0}, false}},
 };
 
+// Failure messages name the case rather than dumping its bytes.
+void PrintTo(const TReleaseCase& t, std::ostream* out)
+{
+    *out << t.Name;
+}
+
 class Release : public ::testing::TestWithParam<TReleaseCase> {};
 
 TEST_P(Release, TurnsThePixelPositionIntoAMove)
