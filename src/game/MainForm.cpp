@@ -1,6 +1,7 @@
 #include "game/main.h"
 
 #include "about/About.h"
+#include "game/Assist.h"
 #include "game/BoardLoader.h"
 #include "records/WebLinks.h"
 #include "records/WinMsg.h"
@@ -178,6 +179,8 @@ void TForm1::BuildControls()
     // the puzzle list comes next.
     QWidget::setTabOrder(Memo1, ComboBox1);
     Memo1->setFocus();
+
+    assist = std::make_unique<TAssist>(*this);
 }
 
 void TForm1::FormCreate()
@@ -216,6 +219,7 @@ void TForm1::init()
     moveSound = LoadSound("wav_00");
     winSound = LoadSound("wav_0" + std::to_string(Random().Between(1, 5)));
     resetSound = LoadSound("resetwav");
+    assist->GameStarted();
 }
 
 void TForm1::ReadInputFile()
@@ -249,7 +253,10 @@ void TForm1::WinGame()
     // with the count of a new game.
     StatusBar1->repaint();
     PlaySound(winSound);
-    popupWinMessage();
+    // A record must be the player's own: no dialog after a hint or the solution.
+    if (assist->RecordWin()) {
+        popupWinMessage();
+    }
 }
 
 void TForm1::FormDestroy()

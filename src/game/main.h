@@ -19,6 +19,7 @@
 #include <memory>
 
 class QComboBox;
+class TAssist;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,6 +28,8 @@ class QToolButton;
 
 class TForm1 : public QWidget, public IGameInfo {
     Q_OBJECT
+    friend class TAssist;
+
 public:
     static constexpr std::int32_t StartWidth = 465;
     static constexpr std::int32_t StartHeight = 549;
@@ -154,4 +157,9 @@ private:
     std::unique_ptr<TBoardRenderer> renderer;
     bool outerSizeFitted = false;
     bool shownOnce = false;
+
+public:
+    // Undo, hints, the solution, keyboard play and the player's bests; last,
+    // so that it goes first, while the window is still whole.
+    std::unique_ptr<TAssist> assist;
 };
