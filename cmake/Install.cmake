@@ -11,6 +11,11 @@ foreach(program morvask morvask-records)
   endif()
 endforeach()
 
+# The sound module sits where the game looks for it, beside its own bin/.
+if(TARGET morvask_audio)
+  install(TARGETS morvask_audio LIBRARY DESTINATION lib/morvask)
+endif()
+
 install(FILES data/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The records site for each user: a systemd user socket on 127.0.0.1:8080 that

@@ -5,21 +5,33 @@
 #include "settings/OptionsFile.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTimer>
+#include <thread>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Reading the system's font list is the longest single step before the
+    // first frame and needs nothing from the window; it runs on the other
+    // core while the window is built, which waits for it only at its first
+    // text.
+    std::jthread fontList([] { QFontDatabase::families(); });
     QApplication::setApplicationName("Morvask");
     ChooseOptionsFile(QApplication::arguments());
-    if (const auto icon = TResources::Load("MAINICON")) {
-        QPixmap picture;
-        // Named, so that only the one image plugin is loaded, not every one
-        // that might read it.
-        if (picture.loadFromData(*icon, "ICO")) {
-            QApplication::setWindowIcon(QIcon(picture));
+    if (auto icon = TResources::Load("MAINICON")) {
+        // Named, and not to be guessed, so that only the one image plugin is
+        // loaded, not every one that might read it.
+        QBuffer data(&*icon);
+        QImageReader reader(&data, "ico");
+        reader.setAutoDetectImageFormat(false);
+        const QImage picture = reader.read();
+        if (!picture.isNull()) {
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture)));
         }
     }
     TForm1 form;

@@ -3,16 +3,17 @@
 // the answer back on it. Behind an interface so that tests and fuzzing never
 // reach the system's resolver.
 
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 
+#include "platform/HostAddress.h"
+
 class IHostLookup {
 public:
     // The addresses found for the name; empty when it could not be resolved.
-    using TAnswer = std::function<void(const QList<QHostAddress>& addresses)>;
+    using TAnswer = std::function<void(const QList<THostAddress>& addresses)>;
 
     virtual ~IHostLookup() = default;
     // Starts resolving name. The answer arrives later, from the event loop of

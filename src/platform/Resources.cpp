@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QString>
 
 namespace {
@@ -59,7 +60,11 @@ QImage LoadImage(std::string_view name)
     if (!path) {
         return {};
     }
-    return QImage(*path).convertToFormat(QImage::Format_RGB32);
+    // Read as what its name says it is: left to guess, the reader would load
+    // and ask every image plugin first, none of which reads these pictures.
+    QImageReader reader(*path, QFileInfo(*path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
 bool LoadBitmap(std::string_view name, TBitmap& bitmap)

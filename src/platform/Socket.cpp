@@ -12,30 +12,6 @@
 
 namespace {
 
-// Fills a socket address for an IPv4 or IPv6 host address; returns its length, or
-// 0 when the address belongs to neither family.
-socklen_t MakeAddress(const QHostAddress& address, quint16 port, sockaddr_storage& storage)
-{
-    std::memset(&storage, 0, sizeof storage);
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
-        in->sin_family = AF_INET;
-        in->sin_port = htons(port);
-        in->sin_addr.s_addr = htonl(address.toIPv4Address());
-        return sizeof(sockaddr_in);
-    }
-    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-        in6->sin6_scope_id = address.scopeId().toUInt();
-        return sizeof(sockaddr_in6);
-    }
-    return 0;
-}
-
 // Errors that answer the connection attempt rather than prevent it; they are
 // reported the way a refusal from the far end would be.
 bool IsConnectOutcome(int error)
@@ -53,22 +29,21 @@ TSocket::~TSocket()
     Shutdown();
 }
 
-int TSocket::Connect(const QHostAddress& localAddress, const QHostAddress& address, quint16 port)
+int TSocket::Connect(const THostAddress& localAddress, const THostAddress& address, quint16 port)
 {
     Shutdown();
     sockaddr_storage remote{};
-    const socklen_t remoteLength = MakeAddress(address, port, remote);
+    const socklen_t remoteLength = address.ToSocketAddress(port, remote);
     if (remoteLength == 0) {
         return WinSockError(EAFNOSUPPORT);
     }
     // The "any" address of the other family binds to the any address of the target's.
-    QHostAddress local = localAddress;
-    if (local.protocol() != address.protocol() && (local == QHostAddress::AnyIPv4 || local == QHostAddress::AnyIPv6)) {
-        local = address.protocol() == QAbstractSocket::IPv4Protocol ? QHostAddress(QHostAddress::AnyIPv4)
-                                                                    : QHostAddress(QHostAddress::AnyIPv6);
+    THostAddress local = localAddress;
+    if (local.Family() != address.Family() && local.IsAny()) {
+        local = address.Family() == THostAddress::TFamily::IPv4 ? THostAddress::AnyIPv4() : THostAddress::AnyIPv6();
     }
     sockaddr_storage localStorage{};
-    const socklen_t localLength = MakeAddress(local, 0, localStorage);
+    const socklen_t localLength = local.ToSocketAddress(0, localStorage);
     if (localLength == 0 || localStorage.ss_family != remote.ss_family) {
         return WinSockError(EAFNOSUPPORT);
     }

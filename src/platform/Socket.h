@@ -5,10 +5,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <array>
+
+#include "platform/HostAddress.h"
 
 class QSocketNotifier;
 
@@ -24,7 +25,7 @@ public:
     // connecting to address:port. Returns 0 when the attempt is under way; its
     // outcome arrives later through Connected. Any other value is the code of an
     // error that kept the attempt from starting; the socket is then closed.
-    int Connect(const QHostAddress& localAddress, const QHostAddress& address, quint16 port);
+    int Connect(const THostAddress& localAddress, const THostAddress& address, quint16 port);
 
     // Queues the bytes and writes what the system takes at once; the rest goes
     // out as the socket drains. DataSent follows once everything is written.

@@ -1,14 +1,6 @@
 #include "platform/Sound.h"
 #include "platform/Replaceable.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QCoreApplication>
-#include <QMediaDevices>
-#include <QTimer>
 #include <QtEndian>
 #include <mutex>
 #include <thread>
@@ -30,62 +22,7 @@ std::uint16_t Read16(const QByteArray& bytes, qsizetype at)
 struct TAudioSound::TLookupState {
     std::mutex lock;
     bool done = false;
-    QAudioDevice answer;
-};
-
-// One clip on its way to the sound server. It lives as a child of the
-// application so that a clip still playing at exit goes with the application.
-class TAudioSound::TPlayback final : public QObject {
-public:
-    // What the sound server may still hold when the sink has taken the clip.
-    static constexpr std::int64_t TailMs = 60;
-    // How long past its length a clip is waited for when the server stalls.
-    static constexpr std::int64_t BackstopMs = 1000;
-
-    TPlayback(const QAudioDevice& device, const QAudioFormat& format, const TWavClip& clip)
-        : QObject(QCoreApplication::instance()), durationMs(clip.DurationMs()), sink(device, format)
-    {
-        buffer.setData(clip.samples);
-        buffer.open(QIODevice::ReadOnly);
-        // The sink's idle state is no measure of the end: it may come once the
-        // data is handed to the sound server, before it is heard, or not at all.
-        watch.setInterval(10);
-        connect(&watch, &QTimer::timeout, this, [this] {
-            const bool allTaken = sink.processedUSecs() >= durationMs * 1000;
-            const std::int64_t ms = elapsed.elapsed();
-            if ((allTaken && ms >= durationMs + TailMs) || ms >= durationMs + BackstopMs ||
-                sink.state() == QAudio::StoppedState) {
-                Stop();
-            }
-        });
-        elapsed.start();
-        sink.start(&buffer);
-        if (sink.state() == QAudio::StoppedState) {
-            Stop();
-            return;
-        }
-        watch.start();
-    }
-
-    bool Over() const { return over; }
-
-private:
-    // Deleted from the event loop, never inside Play: the sink's destructor
-    // runs pending events, and Play's caller relies on none running.
-    void Stop()
-    {
-        watch.stop();
-        sink.stop();
-        over = true;
-        deleteLater();
-    }
-
-    std::int64_t durationMs;
-    QBuffer buffer;
-    QAudioSink sink;
-    QTimer watch;
-    QElapsedTimer elapsed;
-    bool over = false;
+    std::unique_ptr<ISoundDevice> answer;
 };
 
 TAudioSound::TAudioSound(TLookup deviceLookup) : lookup(std::move(deviceLookup)) {}
@@ -104,7 +41,7 @@ void TAudioSound::Prepare()
     // Detached: a look-up stuck in a silent server must not hold up the exit
     // either. The thread keeps the shared state alive for as long as it runs.
     std::thread([answerTo = state, ask = lookup] {
-        QAudioDevice answer = ask();
+        std::unique_ptr<ISoundDevice> answer = ask();
         const std::lock_guard<std::mutex> guard(answerTo->lock);
         answerTo->answer = std::move(answer);
         answerTo->done = true;
@@ -114,7 +51,7 @@ void TAudioSound::Prepare()
 TAudioSound::TOutput TAudioSound::Output() const
 {
     if (device) {
-        return device->isNull() ? TOutput::None : TOutput::Ready;
+        return *device ? TOutput::Ready : TOutput::None;
     }
     if (!state) {
         return TOutput::NotAsked;
@@ -123,7 +60,7 @@ TAudioSound::TOutput TAudioSound::Output() const
     if (!state->done) {
         return TOutput::Pending;
     }
-    return state->answer.isNull() ? TOutput::None : TOutput::Ready;
+    return state->answer ? TOutput::Ready : TOutput::None;
 }
 
 bool TAudioSound::Playing() const
@@ -143,29 +80,27 @@ void TAudioSound::Play(const QByteArray& wav)
         if (!state->done) {
             return;
         }
-        device = state->answer;
+        device = std::move(state->answer);
     }
-    if (device->isNull()) {
+    if (!*device) {
         return;
     }
     const auto clip = ParseWav(wav);
     if (!clip || clip->samples.isEmpty()) {
         return;
     }
-    QAudioFormat format;
-    format.setSampleRate(clip->sampleRate);
-    format.setChannelCount(clip->channels);
-    format.setSampleFormat(clip->bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-    if (!device->isFormatSupported(format)) {
+    if (!(*device)->Supports(*clip)) {
         return;
     }
-    playback = new TPlayback(*device, format, *clip);
-    ++clipsStarted;
+    playback = (*device)->Start(*clip);
+    if (playback) {
+        ++clipsStarted;
+    }
 }
 
 namespace {
 
-TAudioSound audioSound(&QMediaDevices::defaultAudioOutput);
+TAudioSound audioSound([] { return LoadDefaultSoundDevice(); });
 TReplaceable<ISound> soundService(audioSound);
 
 } // namespace
@@ -188,15 +123,6 @@ ISound* SetSound(ISound* sound)
 void PrepareSound()
 {
     audioSound.Prepare();
-}
-
-std::int64_t TWavClip::DurationMs() const
-{
-    const std::int64_t frameBytes = std::int64_t{channels} * (bitsPerSample / 8);
-    if (frameBytes <= 0 || sampleRate <= 0) {
-        return 0;
-    }
-    return samples.size() / frameBytes * 1000 / sampleRate;
 }
 
 std::optional<TWavClip> ParseWav(const QByteArray& wav)

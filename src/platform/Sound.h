@@ -2,13 +2,14 @@
 // Sounds played from in-memory WAV images, behind an interface so that tests
 // can see what would have been played and in which order.
 
-#include <QAudioDevice>
 #include <QByteArray>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "platform/SoundDevice.h"
 
 class ISound {
 public:
@@ -32,12 +33,14 @@ ISound* SetSound(ISound* sound);
 void PrepareSound();
 
 // The real audio output. The default device is asked for once, on a thread
-// of its own; until the answer is in, sounds are dropped rather than waited
+// of its own (which also loads the module that can talk to the sound
+// server); until the answer is in, sounds are dropped rather than waited
 // for. A clip is pushed to a sink owned here and ends when the sink has taken
 // all of it and its length has passed, or a second past its length at most.
 class TAudioSound final : public ISound {
 public:
-    using TLookup = std::function<QAudioDevice()>;
+    // Returns nullptr when there is no output.
+    using TLookup = std::function<std::unique_ptr<ISoundDevice>()>;
     enum class TOutput { NotAsked, Pending, None, Ready };
 
     explicit TAudioSound(TLookup lookup);
@@ -55,29 +58,17 @@ public:
 
 private:
     struct TLookupState;
-    class TPlayback;
-
-    void Finish();
 
     TLookup lookup;
     std::shared_ptr<TLookupState> state;
-    std::optional<QAudioDevice> device;
-    QPointer<TPlayback> playback;
+    // Set once the look-up's answer has been taken over from its thread.
+    std::optional<std::unique_ptr<ISoundDevice>> device;
+    QPointer<TSoundPlayback> playback;
     std::int64_t clipsStarted = 0;
 };
 
 // The real output behind Sound().
 TAudioSound& AudioSound();
-
-// The playable part of a WAV image: PCM samples and their format.
-struct TWavClip {
-    std::int32_t channels = 0;
-    std::int32_t sampleRate = 0;
-    std::int32_t bitsPerSample = 0;
-    QByteArray samples;
-
-    std::int64_t DurationMs() const;
-};
 
 // Reads the RIFF chunks of a WAV image. Only uncompressed PCM with 8 or 16
 // bits per sample is accepted; nothing for anything else or a damaged image.

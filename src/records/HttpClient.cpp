@@ -17,11 +17,14 @@ QString SocketFailure(int code)
 }
 
 // Only the plain a.b.c.d form skips the look-up; anything else goes to the resolver.
-bool ParseDottedIPv4(const QString& host, QHostAddress& address)
+bool ParseDottedIPv4(const QString& host, THostAddress& address)
 {
     static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return dotted.match(host).hasMatch() && address.setAddress(host)
-           && address.protocol() == QAbstractSocket::IPv4Protocol;
+    if (!dotted.match(host).hasMatch()) {
+        return false;
+    }
+    address = THostAddress(host);
+    return address.Family() == THostAddress::TFamily::IPv4;
 }
 
 // The path as it goes into the request line. A location may hold blanks or
@@ -160,19 +163,19 @@ void THttpClient::StartLookup()
         Fail(cantResolve);
         return;
     }
-    QHostAddress address;
+    THostAddress address;
     if (ParseDottedIPv4(host, address)) {
         state = THttpState::DnsLookupDone;
         StartConnect(address);
         return;
     }
     const int lookup = ++serial;
-    lookupId = HostLookup().Start(host, this, [this, lookup](const QList<QHostAddress>& addresses) {
+    lookupId = HostLookup().Start(host, this, [this, lookup](const QList<THostAddress>& addresses) {
         OnLookupDone(lookup, addresses);
     });
 }
 
-void THttpClient::OnLookupDone(int lookup, const QList<QHostAddress>& addresses)
+void THttpClient::OnLookupDone(int lookup, const QList<THostAddress>& addresses)
 {
     // An answer to a look-up given up on (time limit, aborting) is of no interest.
     if (lookup != serial || state != THttpState::DnsLookup) {
@@ -184,9 +187,9 @@ void THttpClient::OnLookupDone(int lookup, const QList<QHostAddress>& addresses)
         return;
     }
     // The socket binds to an IPv4 local address, so an IPv4 answer comes first.
-    QHostAddress chosen = addresses.first();
-    for (const QHostAddress& address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+    THostAddress chosen = addresses.first();
+    for (const THostAddress& address : addresses) {
+        if (address.Family() == THostAddress::TFamily::IPv4) {
             chosen = address;
             break;
         }
@@ -195,14 +198,14 @@ void THttpClient::OnLookupDone(int lookup, const QList<QHostAddress>& addresses)
     StartConnect(chosen);
 }
 
-void THttpClient::StartConnect(const QHostAddress& address)
+void THttpClient::StartConnect(const THostAddress& address)
 {
     Progress();
     bool portOk = false;
     const quint16 portNumber = port.toUShort(&portOk);
-    QHostAddress local;
-    if (!local.setAddress(LocalAddr)) {
-        local = QHostAddress(QHostAddress::AnyIPv4);
+    THostAddress local(LocalAddr);
+    if (local.IsNull()) {
+        local = THostAddress::AnyIPv4();
     }
     const int error = portOk ? socket.Connect(local, address, portNumber) : 10022;
     if (error != 0) {

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -91,8 +91,8 @@ private:
     static TTarget SplitTarget(const QString& address);
     void SetTarget(const TTarget& target);
     void StartLookup();
-    void OnLookupDone(int serial, const QList<QHostAddress>& addresses);
-    void StartConnect(const QHostAddress& address);
+    void OnLookupDone(int serial, const QList<THostAddress>& addresses);
+    void StartConnect(const THostAddress& address);
     void OnConnected(int error);
     void SendRequestHeader();
     void SendNextChunk();

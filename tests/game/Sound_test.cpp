@@ -4,12 +4,17 @@
 
 #include <QAudioDevice>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -152,7 +157,7 @@ TEST(AudioSound, PlaysOnARealServerWithoutHoldingTheCaller)
     std::atomic<int> lookups = 0;
     TAudioSound sound([&] {
         ++lookups;
-        return QMediaDevices::defaultAudioOutput();
+        return LoadDefaultSoundDevice();
     });
     EXPECT_EQ(sound.Output(), TAudioSound::TOutput::NotAsked);
     sound.Prepare();
@@ -194,7 +199,7 @@ TEST(AudioSound, SilentAndNeverWaitingWithoutAnAnswerOrADevice)
         while (!answer) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return QAudioDevice();
+        return std::unique_ptr<ISoundDevice>();
     });
     QElapsedTimer clock;
     clock.start();
@@ -213,4 +218,32 @@ TEST(AudioSound, SilentAndNeverWaitingWithoutAnAnswerOrADevice)
     EXPECT_LT(clock.elapsed(), 100);
     EXPECT_EQ(sound.ClipsStarted(), 0);
     EXPECT_FALSE(sound.Playing());
+}
+
+// The module is found from the program's own place, and one that is missing,
+// is no library or is not ours leaves the game silent instead of stopping it.
+TEST(SoundModule, FoundInTheBuildTreeAndRefusedWhenUnfit)
+{
+    const QStringList candidates = SoundModuleCandidates();
+    EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
+                            [](const QString& path) { return QFileInfo(path).isFile(); }))
+        << "no module at " << candidates.join(QStringLiteral(", ")).toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString garbage = dir.filePath(QStringLiteral("libmorvask_audio.so"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x7f" "ELF and then nothing of the kind");
+    file.close();
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &info), 0);
+    const QString notOurs = QString::fromLocal8Bit(info.dli_fname);
+
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.so")), dir.path(), garbage, notOurs}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(LoadDefaultSoundDevice(path), nullptr) << path.toStdString();
+        EXPECT_LT(clock.elapsed(), 1000) << path.toStdString();
+    }
 }

@@ -25,7 +25,16 @@ done
 expect lib/systemd/user/morvask-records.socket
 expect lib/systemd/user/morvask-records.service
 expect lib/systemd/user/sockets.target.wants/morvask-records.socket
+expect lib/morvask/libmorvask_audio.so
 [ -x "$prefix/bin/morvask" ] || { echo "bin/morvask is not executable"; fail=1; }
+
+# Sound and network libraries are loaded once needed, not with the program:
+# the game's own start-up must not bring them in.
+if late=$(ldd "$prefix/bin/morvask" | grep -iE 'Qt6(Multimedia|Network)|libpulse'); then
+  echo "the game links what it should load later:"
+  echo "$late"
+  fail=1
+fi
 
 # The desktop entry keeps the options in the user's configuration folder.
 if ! grep -qx 'Exec=morvask --user-config' "$prefix/share/applications/net.morvask.Morvask.desktop"; then

@@ -2,7 +2,6 @@
 // Answers host-name look-ups from a table instead of the system's resolver,
 // for the life of the object, and keeps the names asked for.
 
-#include <QHostAddress>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -33,7 +32,7 @@ public:
     void Abort(int id) override { pending->remove(id); }
 
     // Names not in the table do not resolve.
-    QMap<QString, QList<QHostAddress>> hosts{{"localhost", {QHostAddress(QHostAddress::LocalHost)}}};
+    QMap<QString, QList<THostAddress>> hosts{{"localhost", {THostAddress::LocalHost()}}};
     QStringList asked;
 
 private:
