@@ -156,7 +156,12 @@ public:
         if (!file.open(QIODevice::ReadOnly)) {
             return {};
         }
-        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QByteArray content = file.readAll();
+        QList<QByteArray> lines = content.split('\n');
+        // A line the program is still writing is not a state yet.
+        if (!content.endsWith('\n') && !lines.isEmpty()) {
+            lines.removeLast();
+        }
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
             if (!it->isEmpty()) {
                 return TState::Parse(QString::fromUtf8(*it));
