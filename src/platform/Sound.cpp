@@ -2,6 +2,8 @@
 #include "platform/Replaceable.h"
 
 #include <QtEndian>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +23,7 @@ std::uint16_t Read16(const QByteArray& bytes, qsizetype at)
 
 struct TAudioSound::TLookupState {
     std::mutex lock;
+    std::condition_variable answered;
     bool done = false;
     std::unique_ptr<ISoundDevice> answer;
 };
@@ -30,6 +33,13 @@ TAudioSound::TAudioSound(TLookup deviceLookup) : lookup(std::move(deviceLookup))
 TAudioSound::~TAudioSound()
 {
     delete playback.data();
+    // A look-up still loading the sound module while the program exits would
+    // load libraries into a process that is tearing itself down. Give it a
+    // moment to finish; one stuck in a silent server is left behind.
+    if (state) {
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->answered.wait_for(guard, std::chrono::seconds(2), [this] { return state->done; });
+    }
 }
 
 void TAudioSound::Prepare()
@@ -42,9 +52,12 @@ void TAudioSound::Prepare()
     // either. The thread keeps the shared state alive for as long as it runs.
     std::thread([answerTo = state, ask = lookup] {
         std::unique_ptr<ISoundDevice> answer = ask();
-        const std::lock_guard<std::mutex> guard(answerTo->lock);
-        answerTo->answer = std::move(answer);
-        answerTo->done = true;
+        {
+            const std::lock_guard<std::mutex> guard(answerTo->lock);
+            answerTo->answer = std::move(answer);
+            answerTo->done = true;
+        }
+        answerTo->answered.notify_all();
     }).detach();
 }
 
