@@ -31,7 +31,7 @@ class TAssist : public QObject {
 public:
     static constexpr int SolutionStepMs = 500;
 
-    explicit TAssist(TForm1& form);
+    explicit TAssist(TForm1& window);
     ~TAssist() override;
     TAssist(const TAssist&) = delete;
     TAssist& operator=(const TAssist&) = delete;
@@ -64,7 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool HandleKey(const QKeyEvent& key, bool listHasFocus);
+    bool HandleKey(const QKeyEvent& event, bool listHasFocus);
     void Pressed();
     void Sync();
     void EndDrag();

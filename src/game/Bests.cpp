@@ -191,7 +191,7 @@ QString FormatDuration(std::int64_t milliseconds)
     }
     const std::int64_t seconds = milliseconds / 1000;
     const std::int64_t hours = seconds / 3600;
-    const QString minutesSeconds =
+    QString minutesSeconds =
         QString("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QChar('0'));
     if (hours == 0) {
         return minutesSeconds;

@@ -31,8 +31,8 @@ public:
     // Puts the finished new file in the old one's place; the default renames.
     using TReplace = std::function<bool(const QString& from, const QString& to)>;
 
-    // lockWaitMs: how long a win waits for another game to finish writing.
-    explicit TBestsStore(QString path, TReplace replace = {}, int lockWaitMs = 5000);
+    // lockWait: how long (ms) a win waits for another game to finish writing.
+    explicit TBestsStore(QString file, TReplace replaceFile = {}, int lockWait = 5000);
 
     // $XDG_DATA_HOME/morvask/bests, or ~/.local/share/morvask/bests when the
     // variable is unset or not an absolute path.

@@ -20,9 +20,9 @@ public:
     explicit TBestsWindow(QWidget* parent);
 
     // fewestPossible[i] is the shortest solution of puzzle i + 1. A non-empty
-    // problem is shown above the table (the file could not be read).
+    // text is shown above the table (the file could not be read).
     void Fill(const std::array<TPuzzleBest, 10>& bests, const std::array<std::int32_t, 10>& fewestPossible,
-              const QString& problem);
+              const QString& text);
 
     QTableWidget* Table() const { return table; }
     QLabel* Problem() const { return problem; }

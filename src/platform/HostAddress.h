@@ -20,7 +20,7 @@ public:
     static THostAddress AnyIPv6();
     static THostAddress LocalHost();
     // Host byte order, as in 0x7f000001.
-    static THostAddress FromIPv4(std::uint32_t address);
+    static THostAddress FromIPv4(std::uint32_t value);
     // From an AF_INET or AF_INET6 socket address; null for any other family.
     static THostAddress FromSocketAddress(const sockaddr* address);
 

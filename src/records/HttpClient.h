@@ -91,7 +91,7 @@ private:
     static TTarget SplitTarget(const QString& address);
     void SetTarget(const TTarget& target);
     void StartLookup();
-    void OnLookupDone(int serial, const QList<THostAddress>& addresses);
+    void OnLookupDone(int lookup, const QList<THostAddress>& addresses);
     void StartConnect(const THostAddress& address);
     void OnConnected(int error);
     void SendRequestHeader();

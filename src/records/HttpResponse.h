@@ -14,7 +14,7 @@
 class THttpResponseReader {
 public:
     static constexpr qsizetype ReceiveBufferSize = 8192;
-    static constexpr qsizetype MaxHeaderBytes = 64 * 1024;
+    static constexpr qsizetype MaxHeaderBytes = qsizetype{64} * 1024;
     static constexpr qsizetype MaxHeaderLines = 100;
 
     // What the caller is to do after a piece has been read.

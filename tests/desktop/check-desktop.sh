@@ -80,7 +80,10 @@ wait "$game_pid" 2>/dev/null || true
 
 # Every program started from launch until half a second after the window is
 # mapped; the first is the game itself.
-strace -f -qq -e trace=execve -e signal=none -o "$work/trace" "$game" >"$work/traced.log" 2>&1 &
+# A sanitizer build's leak check stops every thread through ptrace at exit,
+# which cannot work under strace; leaks are the plain sanitizer run's business.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -e trace=execve -e signal=none -o "$work/trace" "$game" >"$work/traced.log" 2>&1 &
 strace_pid=$!
 pids+=("$strace_pid")
 game_pid=""
