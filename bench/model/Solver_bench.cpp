@@ -37,31 +37,11 @@ std::vector<TPosition> Reachable(std::int32_t number, std::size_t count)
     std::mt19937 random(static_cast<std::uint32_t>(number));
     std::vector<TPosition> found;
     while (found.size() < count) {
-        std::vector<TMove> legal;
-        for (const TPiece& piece : position.Pieces()) {
-            for (const char direction : {'L', 'R', 'U', 'D'}) {
-                for (std::int32_t k = 1; k <= 4; ++k) {
-                    TPosition next = position;
-                    if (next.Apply({piece.Letter(), direction, k}) && !next.Won()) {
-                        legal.push_back({piece.Letter(), direction, k});
-                    }
-                }
-            }
-        }
+        std::vector<TMove> legal = MovesShortOfTheWin(position);
         const std::size_t steps = 1 + random() % 12;
         for (std::size_t i = 0; i < steps && !legal.empty(); ++i) {
             position.Apply(legal[random() % legal.size()]);
-            legal.clear();
-            for (const TPiece& piece : position.Pieces()) {
-                for (const char direction : {'L', 'R', 'U', 'D'}) {
-                    for (std::int32_t k = 1; k <= 4; ++k) {
-                        TPosition next = position;
-                        if (next.Apply({piece.Letter(), direction, k}) && !next.Won()) {
-                            legal.push_back({piece.Letter(), direction, k});
-                        }
-                    }
-                }
-            }
+            legal = MovesShortOfTheWin(position);
         }
         found.push_back(position);
     }

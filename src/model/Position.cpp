@@ -217,3 +217,19 @@ bool TPosition::TakeBack(const TMove& move)
     TPiece* piece = FindPiece(move.Letter);
     return piece != nullptr && TakeBackMove(map, *piece, move);
 }
+
+std::vector<TMove> MovesShortOfTheWin(const TPosition& position)
+{
+    std::vector<TMove> moves;
+    for (const TPiece& piece : position.Pieces()) {
+        for (const char direction : {'L', 'R', 'U', 'D'}) {
+            for (std::int32_t distance = 1; distance <= 4; ++distance) {
+                TPosition next = position;
+                if (next.Apply({piece.Letter(), direction, distance}) && !next.Won()) {
+                    moves.push_back({piece.Letter(), direction, distance});
+                }
+            }
+        }
+    }
+    return moves;
+}

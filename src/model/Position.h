@@ -63,3 +63,7 @@ private:
     char exitSide = 0;
     std::int32_t exitFirst = 0;
 };
+
+// Every move that applies to the position and does not finish the game: the
+// steps a random walk through reachable positions may take.
+std::vector<TMove> MovesShortOfTheWin(const TPosition& position);

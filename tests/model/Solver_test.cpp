@@ -275,17 +275,7 @@ TEST(SolverFromAnyPosition, FindsAsFewMovesAsThePlainSearchAndTheyReplay)
         TPosition position = TPosition::FromLines(catalogue.Puzzle(n));
         for (std::int32_t sample = 0; sample < 3; ++sample) {
             for (std::int32_t step = 0; step < 25; ++step) {
-                std::vector<TMove> legal;
-                for (const TPiece& piece : position.Pieces()) {
-                    for (const char direction : {'L', 'R', 'U', 'D'}) {
-                        for (std::int32_t k = 1; k <= 4; ++k) {
-                            TPosition next = position;
-                            if (next.Apply({piece.Letter(), direction, k}) && !next.Won()) {
-                                legal.push_back({piece.Letter(), direction, k});
-                            }
-                        }
-                    }
-                }
+                std::vector<TMove> legal = MovesShortOfTheWin(position);
                 ASSERT_FALSE(legal.empty());
                 ASSERT_TRUE(position.Apply(legal[random(static_cast<std::uint32_t>(legal.size()))]));
             }
