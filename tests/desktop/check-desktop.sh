@@ -17,11 +17,20 @@ done
 
 work=$(mktemp -d)
 pids=()
+# Ends a process: asked first, then forced, so that no wait can hang the test.
+stop() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 1 30); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    stop "$pid"
   done
-  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,8 +84,7 @@ else
     echo "scale 2 on 800x600: window placed at $x,$y"
   fi
 fi
-kill "$game_pid" 2>/dev/null || true
-wait "$game_pid" 2>/dev/null || true
+stop "$game_pid"
 
 # Every program started from launch until half a second after the window is
 # mapped; the first is the game itself.
@@ -100,8 +108,8 @@ if [ -z "$window" ]; then
 else
   sleep 0.5
 fi
-[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-wait "$strace_pid" 2>/dev/null || true
+[ -n "$game_pid" ] && stop "$game_pid"
+stop "$strace_pid"
 programs=$(grep -c ' execve(' "$work/trace" || true)
 if [ "$programs" -ne 1 ]; then
   echo "FAIL: programs started up to the first frame (the game and $((programs - 1)) more):"
