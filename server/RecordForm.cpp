@@ -64,6 +64,13 @@ bool IsInvisible(char32_t c)
            (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || c == 0xFEFF || c == 0xFFA0;
 }
 
+// The blanks a browser shows as one space each, and a run of them as one.
+bool IsBlank(char32_t c)
+{
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
 // The code point that starts at `at` of valid UTF-8, and its length in bytes.
 std::pair<char32_t, std::size_t> DecodeAt(std::string_view utf8, std::size_t at)
 {
@@ -235,15 +242,31 @@ TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_secon
 
     const std::string utf8Name = Latin1ToUtf8(fields['n']);
     const std::string_view name = TrimInvisible(utf8Name);
-    if (name.empty() || CodePoints(name) > MaxNameLength) {
-        return Refuse("the name must be 1 to 30 visible characters");
-    }
+    // Two names the page shows alike are one name: a character that leaves no
+    // mark is refused wherever it stands, and a run of blanks of any kind is
+    // one plain blank, as the browser shows it.
+    std::string shown;
+    bool lastBlank = false;
     for (std::size_t at = 0; at < name.size();) {
         const auto [c, length] = DecodeAt(name, at);
         if (c < 32 || (c >= 127 && c < 160)) {
             return Refuse("the name contains control characters");
         }
+        if (IsBlank(c)) {
+            if (!lastBlank) {
+                shown += ' ';
+            }
+            lastBlank = true;
+        } else if (IsInvisible(c)) {
+            return Refuse("the name contains an invisible character such as a soft hyphen");
+        } else {
+            shown.append(name.substr(at, length));
+            lastBlank = false;
+        }
         at += length;
+    }
+    if (shown.empty() || CodePoints(shown) > MaxNameLength) {
+        return Refuse("the name must be 1 to 30 visible characters");
     }
 
     const auto level = ParseWhole(fields['l'], false);
@@ -269,8 +292,11 @@ TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_secon
     if (*when < std::chrono::local_days{std::chrono::year{2000} / 1 / 1}) {
         return Refuse("the time stamp lies before the year 2000");
     }
-    if (*when > now + std::chrono::days{1}) {
+    if (*when > now + MaxStampAhead) {
         return Refuse("the time stamp lies in the future");
+    }
+    if (*when < now - MaxStampBehind) {
+        return Refuse("the time stamp is more than 8 days old");
     }
 
     const auto code = ParseWhole(fields['m'], true);
@@ -279,7 +305,7 @@ TCheckResult TRecordRules::Check(std::string_view body, std::chrono::local_secon
     }
 
     TRecord record;
-    record.Name = std::string(name);
+    record.Name = std::move(shown);
     record.Level = *level;
     record.Steps = *steps;
     record.Stamp = stamp;

@@ -15,6 +15,7 @@ struct TRecord {
     std::int32_t Steps = 0;
     std::string Stamp; // yyyymmddhhnnss, the player's local time
     std::int32_t Code = 0;
+    std::string Address; // the sender's network address, known to the server alone
 };
 
 // Either a record that passed every rule, or the reason it was refused.
@@ -42,6 +43,12 @@ std::chrono::local_seconds LocalNow();
 class TRecordRules {
 public:
     static constexpr std::size_t MaxNameLength = 30;
+    // The stamp is the player's local time when the win dialog opened. Local
+    // times lie up to a day apart across the time zones, and a player may
+    // leave the dialog open, or send again after a failure, for some days;
+    // a stamp outside this window was not made by a game just won.
+    static constexpr std::chrono::hours MaxStampAhead{24};
+    static constexpr std::chrono::hours MaxStampBehind{8 * 24};
 
     explicit TRecordRules(const TOptima& fewestMoves) : optima(fewestMoves) {}
 

@@ -282,6 +282,8 @@ struct TRecordsServer::TImpl {
     // acknowledges.
     void Write();
     void RenewPages();
+    void Tend();
+    void LogLine(const std::string& text);
     std::shared_ptr<const TPages> Pages();
 
     // The watchdog thread: ends connections past their deadline.
@@ -312,6 +314,7 @@ struct TRecordsServer::TImpl {
     std::thread watchdog;
 
     std::mutex logMutex;
+    bool lostLogged = false;
 };
 
 MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -396,6 +399,7 @@ MHD_Result TRecordsServer::TImpl::Finish(MHD_Connection* connection, TRequest& r
     if (!checked.Record) {
         return Answer(connection, request, MHD_HTTP_BAD_REQUEST, checked.Reason);
     }
+    checked.Record->Address = ClientAddress(connection);
     {
         const std::lock_guard lock(jobsMutex);
         if (!stopping) {
@@ -544,7 +548,13 @@ void TRecordsServer::TImpl::Write()
         std::vector<TJob> batch;
         {
             std::unique_lock lock(jobsMutex);
-            jobsReady.wait(lock, [&] { return stopping || !jobs.empty(); });
+            // Idle, the writer looks each second for changes made elsewhere
+            // (moderation) and for a log that is no longer the file's.
+            while (!jobsReady.wait_for(lock, std::chrono::seconds(1), [&] { return stopping || !jobs.empty(); })) {
+                lock.unlock();
+                Tend();
+                lock.lock();
+            }
             if (jobs.empty()) {
                 return; // stopping, and every record taken has been answered
             }
@@ -558,30 +568,72 @@ void TRecordsServer::TImpl::Write()
             records.push_back(job.Record);
         }
         std::string failure;
+        std::vector<TAddResult> added;
         try {
-            store.AddAll(records);
-            // The commit went to the file this process holds open; only if
-            // that is still the file at its path will a restart read it.
-            if (store.HasMoved()) {
-                failure = "the record could not be stored: the records file has been moved or removed";
+            added = store.AddAll(records);
+            // The commit went to the files this process holds open; only if
+            // a restart will read them is it acknowledged.
+            if (!store.Durable()) {
+                failure = "the record could not be stored: the records file or its log has been moved or removed";
             } else {
                 RenewPages();
             }
         } catch (const std::exception& error) {
             failure = std::string("the record could not be stored: ") + error.what();
         }
-        for (const TJob& job : batch) {
-            // A record sent again is kept once and still acknowledged: the
-            // sender's record is on file either way.
-            const int status = failure.empty() ? MHD_HTTP_OK : MHD_HTTP_INTERNAL_SERVER_ERROR;
-            const std::string text = failure.empty() ? std::string("OK") : failure;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const TJob& job = batch[i];
+            int status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+            std::string text = failure;
+            std::string retryAfter;
+            if (failure.empty()) {
+                using TOutcome = TAddResult::TOutcome;
+                const TAddResult& result = added.at(i);
+                // A record sent again is kept once and still acknowledged.
+                status = result.Outcome == TOutcome::Stored || result.Outcome == TOutcome::AlreadyThere
+                             ? MHD_HTTP_OK
+                         : result.Outcome == TOutcome::TooFast ? MHD_HTTP_TOO_MANY_REQUESTS
+                                                               : MHD_HTTP_FORBIDDEN;
+                text = status == MHD_HTTP_OK ? std::string("OK") : result.Reason;
+                if (result.Outcome == TOutcome::TooFast) {
+                    retryAfter = std::to_string(result.RetryAfter.count());
+                }
+            }
             job.Request->State = TRequest::TState::Answered;
             Log(job.Connection, *job.Request, status, text);
             TAnswer answer(text, PlainText);
+            if (!retryAfter.empty()) {
+                answer.Header(MHD_HTTP_HEADER_RETRY_AFTER, retryAfter.c_str());
+            }
             MHD_queue_response(job.Connection, static_cast<unsigned>(status), answer.Response());
             MHD_resume_connection(job.Connection);
         }
     }
+}
+
+void TRecordsServer::TImpl::Tend()
+{
+    try {
+        // A lost log is mended here too, so that records acknowledged before
+        // the loss reach the main file without waiting for the next one.
+        const bool durable = store.Durable();
+        if (!durable && !lostLogged) {
+            LogLine("the records file has been moved or removed: records are refused until the server is restarted");
+        }
+        lostLogged = !durable;
+        if (store.ChangedElsewhere()) {
+            RenewPages();
+        }
+    } catch (const std::exception& error) {
+        LogLine(std::string("cannot read the records: ") + error.what());
+    }
+}
+
+void TRecordsServer::TImpl::LogLine(const std::string& text)
+{
+    const std::string line = LocalTimeText() + " " + Printable(text, 300) + "\n";
+    const std::lock_guard lock(logMutex);
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void TRecordsServer::TImpl::Watch()

@@ -5,6 +5,7 @@
 // descriptor 3), which is then used as it is and the two options are ignored.
 
 #include "ListenSocket.h"
+#include "Moderation.h"
 #include "RecordForm.h"
 #include "RecordStore.h"
 #include "RecordsServer.h"
@@ -19,8 +20,17 @@
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (IsModerationCommand(arguments)) {
+        return RunModeration(arguments, stdout, stderr);
+    }
     std::string error;
-    const auto options = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto site = TakeSiteOptions(arguments, error);
+    if (!site) {
+        std::fputs(error.c_str(), stderr);
+        return 2;
+    }
+    const auto options = ParseServerOptions(arguments, error);
     if (!options) {
         std::fputs(error.c_str(), stderr);
         return error.starts_with("usage") ? 0 : 2;
@@ -36,12 +46,15 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
+        if (!site->LogFile.empty()) {
+            LogToRotatedFile(site->LogFile, site->LogBytes);
+        }
         int listening = HandedOverSocket();
         const std::filesystem::path databasePath(options->Database);
         if (databasePath.has_parent_path()) {
             std::filesystem::create_directories(databasePath.parent_path());
         }
-        TRecordStore store(options->Database);
+        TSqliteRecordStore store(options->Database, site->Limits);
         const TRecordRules rules(ComputeOptima());
         TRecordsServer server(options->Base, store, rules);
         if (listening < 0) {

@@ -135,7 +135,7 @@ std::string PostRequest(const std::string& body, const std::string& extraHeaders
 }
 
 std::string ValidBody(const std::string& name, std::int32_t level = 3, std::int32_t steps = 57,
-                      const std::string& stamp = "20240315101500")
+                      const std::string& stamp = RecentStamp())
 {
     return RecordQuery(name, level, steps, stamp, RecordCode(stamp, level, steps));
 }
@@ -370,7 +370,8 @@ TLatency MeasureLatency(int port, std::size_t tries, const std::string& tag,
 struct TServerRun {
     TServerRun(const THostileSetup& setup, const std::string& name, const std::vector<std::string>& wrapper = {})
         : database(setup.Folder + "/" + name + ".sqlite"), log(setup.Folder + "/" + name + ".log"),
-          process(std::make_unique<TServerProcess>(setup.Server, database, log, "/morvask/", 0, wrapper))
+          process(std::make_unique<TServerProcess>(setup.Server, database, log, "/morvask/", 0, wrapper,
+                                                   UnlimitedSenders()))
     {
     }
     int Port() const { return process->Port(); }

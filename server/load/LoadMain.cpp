@@ -22,6 +22,9 @@ int main(int argc, char** argv)
     std::size_t clients = 20;
     std::size_t count = 10000;
     bool crash = false;
+    // Every record comes from this one address, so the limits per sender
+    // are lifted unless asked for.
+    std::vector<std::string> limits = UnlimitedSenders();
     std::string server = SiblingProgram("morvask-records");
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -36,6 +39,8 @@ int main(int argc, char** argv)
         }
         if (argument == "--crash") {
             crash = true;
+        } else if (argument == "--sender-limits") {
+            limits.clear();
         } else if (argument == "--clients" && i + 1 < argc) {
             clients = std::strtoul(argv[++i], nullptr, 10);
         } else if (argument == "--records" && i + 1 < argc) {
@@ -43,7 +48,7 @@ int main(int argc, char** argv)
         } else if (argument == "--server" && i + 1 < argc) {
             server = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--clients N] [--records N] [--crash] [--server PROGRAM]\n"
+            std::fprintf(stderr, "usage: %s [--clients N] [--records N] [--crash] [--sender-limits] [--server PROGRAM]\n"
                          "       %s --query NAME LEVEL STEPS STAMP\n", argv[0], argv[0]);
             return 2;
         }
@@ -64,7 +69,7 @@ int main(int argc, char** argv)
 
     try {
         const auto records = MakeLoadRecords(ComputeOptima(), count, "load");
-        auto process = std::make_unique<TServerProcess>(server, database, log);
+        auto process = std::make_unique<TServerProcess>(server, database, log, "/morvask/", 0, std::vector<std::string>{}, limits);
         const pid_t pid = process->Pid();
         const std::size_t killAt = count / 2;
         const auto report = RunLoad(process->Port(), "/morvask/", records, clients, [&](std::size_t answered) {
@@ -75,7 +80,7 @@ int main(int argc, char** argv)
         process->Signal(crash ? SIGKILL : SIGTERM);
         if (crash) {
             // Starting again recovers the write-ahead log the killed server left.
-            process = std::make_unique<TServerProcess>(server, database, log);
+            process = std::make_unique<TServerProcess>(server, database, log, "/morvask/", 0, std::vector<std::string>{}, limits);
         }
 
         std::size_t ok = 0;

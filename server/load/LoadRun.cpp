@@ -44,6 +44,21 @@ std::string RecordQuery(const TRecord& record)
     return RecordQuery(record.Name, record.Level, record.Steps, record.Stamp, record.Code);
 }
 
+std::string RecentStamp(std::chrono::seconds ago)
+{
+    using namespace std::chrono;
+    const local_seconds when = LocalNow() - ago;
+    const auto day = floor<days>(when);
+    const year_month_day date{day};
+    const hh_mm_ss time{when - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u%02d%02d%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
 std::vector<TRecord> MakeLoadRecords(const TOptima& optima, std::size_t count, std::string_view tag)
 {
     std::vector<TRecord> records;
@@ -53,11 +68,8 @@ std::vector<TRecord> MakeLoadRecords(const TOptima& optima, std::size_t count, s
         record.Name = std::string(tag) + "-" + std::to_string(i);
         record.Level = static_cast<std::int32_t>(i % 10) + 1;
         record.Steps = optima[i % 10] + static_cast<std::int32_t>(i % 37);
-        // Spread over a day of a past year; seconds vary so stamps differ.
-        char stamp[15];
-        std::snprintf(stamp, sizeof stamp, "202403%02d%02d%02d%02d", static_cast<int>(1 + i % 28),
-                      static_cast<int>(i / 28 % 24), static_cast<int>(i / 672 % 60), static_cast<int>(i % 60));
-        record.Stamp = stamp;
+        // Games won over the last few days, as the site takes them.
+        record.Stamp = RecentStamp(std::chrono::seconds(i * 37 % (5 * 24 * 3600)));
         record.Code = RecordCode(record.Stamp, record.Level, record.Steps);
         records.push_back(std::move(record));
     }

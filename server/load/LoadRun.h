@@ -4,6 +4,7 @@
 
 #include "RecordForm.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ std::string FormEncode(std::string_view latin1);
 std::string RecordQuery(std::string_view nameLatin1, std::int32_t level, std::int32_t steps, std::string_view stamp,
                         std::int32_t code);
 std::string RecordQuery(const TRecord& record); // an ASCII name
+
+// The local time of a moment ago as a record's stamp, "yyyymmddhhnnss".
+std::string RecentStamp(std::chrono::seconds ago = std::chrono::seconds(0));
 
 // `count` valid, distinct records with names made from `tag`, spread over the
 // ten puzzles, none below its optimum.

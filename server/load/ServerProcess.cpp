@@ -37,7 +37,8 @@ std::string ReadFirstLine(int fd, int timeoutMs)
 } // namespace
 
 TServerProcess::TServerProcess(const std::string& executable, const std::string& database, const std::string& logPath,
-                               const std::string& base, int listenPort, const std::vector<std::string>& wrapper)
+                               const std::string& base, int listenPort, const std::vector<std::string>& wrapper,
+                               const std::vector<std::string>& options)
 {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
@@ -53,6 +54,7 @@ TServerProcess::TServerProcess(const std::string& executable, const std::string&
                                         database, std::string("--base"), base}) {
         arguments.push_back(argument);
     }
+    arguments.insert(arguments.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
@@ -108,4 +110,9 @@ int TServerProcess::Signal(int signal)
 std::string SiblingProgram(const std::string& name)
 {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+std::vector<std::string> UnlimitedSenders()
+{
+    return {"--address-per-minute", "0", "--name-per-minute", "0", "--address-rows", "0", "--name-rows", "0"};
 }

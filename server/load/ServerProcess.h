@@ -11,10 +11,11 @@ public:
     // Starts `executable` on `database`, its log appended to `logPath`, and
     // waits until it listens; raises std::runtime_error when it does not.
     // `port` 0 picks a free one. `wrapper` (say, a program setting limits)
-    // comes before the server on the command line and must exec it.
+    // comes before the server on the command line and must exec it;
+    // `options` come after the server's own.
     TServerProcess(const std::string& executable, const std::string& database, const std::string& logPath,
                    const std::string& base = "/morvask/", int port = 0,
-                   const std::vector<std::string>& wrapper = {});
+                   const std::vector<std::string>& wrapper = {}, const std::vector<std::string>& options = {});
     // Stops the server with SIGTERM if it still runs.
     ~TServerProcess();
     TServerProcess(const TServerProcess&) = delete;
@@ -30,6 +31,10 @@ private:
     pid_t pid = -1;
     int port = 0;
 };
+
+// The server's options that lift every limit per sender, for runs that post
+// thousands of records from one address.
+std::vector<std::string> UnlimitedSenders();
 
 // The server program built beside the running program (same directory).
 std::string SiblingProgram(const std::string& name);

@@ -36,21 +36,13 @@ struct TAnswer {
 // "yyyymmddhhnnss" of a local time.
 std::string StampOf(std::chrono::local_seconds when)
 {
-    using namespace std::chrono;
-    const auto day = floor<days>(when);
-    const year_month_day date{day};
-    const hh_mm_ss time{when - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02u%02u%02d%02d%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
+    return RecentStamp(std::chrono::duration_cast<std::chrono::seconds>(LocalNow() - when));
 }
 
-// A record body whose code is right for its level, steps and stamp.
+// A record body whose code is right for its level, steps and stamp (by
+// default a game won a minute ago).
 std::string Valid(std::string_view nameLatin1, std::int32_t level, std::int32_t steps,
-                  std::string_view stamp = "20240315101500")
+                  std::string_view stamp = RecentStamp(std::chrono::minutes(1)))
 {
     return RecordQuery(nameLatin1, level, steps, stamp, RecordCode(stamp, level, steps));
 }
@@ -74,11 +66,16 @@ protected:
         Start();
     }
 
-    void Start() { server = std::make_unique<TServerProcess>(MORVASK_RECORDS_SERVER, Database(), Log()); }
-    void Restart()
+    // The server as installed, with the limits per sender it has by default.
+    void Start(const std::vector<std::string>& options = {})
+    {
+        server = std::make_unique<TServerProcess>(MORVASK_RECORDS_SERVER, Database(), Log(), "/morvask/", 0,
+                                                  std::vector<std::string>{}, options);
+    }
+    void Restart(const std::vector<std::string>& options = {})
     {
         server->Signal(SIGTERM);
-        Start();
+        Start(options);
     }
 
     std::string Database() const { return folder.filePath("records.sqlite").toStdString(); }
@@ -156,7 +153,10 @@ protected:
 
 TEST_F(RecordsSite, AcceptedRecordIsStoredAndRankedOnThePage)
 {
-    const TAnswer answer = Post(Valid("Ann Lee", 3, 57, "20240315101500"));
+    const std::string stamp = RecentStamp(std::chrono::hours(2));
+    const std::string day = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
+    const std::string time = stamp.substr(8, 2) + ":" + stamp.substr(10, 2);
+    const TAnswer answer = Post(Valid("Ann Lee", 3, 57, stamp));
     EXPECT_EQ(answer.Status, 200);
     EXPECT_EQ(answer.Body, "OK");
     EXPECT_EQ(Rows(), 1);
@@ -167,14 +167,14 @@ TEST_F(RecordsSite, AcceptedRecordIsStoredAndRankedOnThePage)
     EXPECT_NE(page.Body.find("<meta name=\"viewport\""), std::string::npos);
     EXPECT_EQ(PageNames(page.Body)[3], std::vector<std::string>{"Ann Lee"});
     EXPECT_EQ(PageNames(page.Body).size(), 10u);
-    EXPECT_NE(page.Body.find("2024-03-15 10:15"), std::string::npos);
+    EXPECT_NE(page.Body.find(day + " " + time), std::string::npos);
 
     const QJsonObject puzzle3 = JsonPuzzles().at(2).toObject();
     EXPECT_EQ(puzzle3["optimum"].toInt(), 32);
     const QJsonObject record = puzzle3["records"].toArray().at(0).toObject();
     EXPECT_EQ(record["name"].toString(), "Ann Lee");
     EXPECT_EQ(record["moves"].toInt(), 57);
-    EXPECT_EQ(record["date"].toString(), "2024-03-15T10:15:00");
+    EXPECT_EQ(record["date"].toString().toStdString(), day + "T" + time + ":" + stamp.substr(12, 2));
     EXPECT_FALSE(record["optimal"].toBool());
 }
 
@@ -197,8 +197,9 @@ TEST_F(RecordsSite, RecordAtTheOptimumIsMarkedOptimal)
 
 TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
 {
-    const std::string stamp = "20240315101500";
+    const std::string stamp = RecentStamp();
     const std::string future = StampOf(LocalNow() + std::chrono::hours(26));
+    const std::string old = StampOf(LocalNow() - std::chrono::hours(8 * 24) - std::chrono::minutes(1));
     struct TCase {
         const char* Label;
         std::string Body;
@@ -229,6 +230,8 @@ TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
         {"more than a day ahead", Valid("Ann", 3, 57, future), "future"},
         {"the first day of year 1", Valid("Ann", 3, 57, "00010101000000"), "before the year 2000"},
         {"the last second before 2000", Valid("Ann", 3, 57, "19991231235959"), "before the year 2000"},
+        {"the first second of 2000", Valid("Ann", 3, 57, "20000101000000"), "8 days old"},
+        {"a minute more than 8 days old", Valid("Ann", 3, 57, old), "8 days old"},
         {"code off by one", RecordQuery("Ann", 3, 57, stamp, RecordCode(stamp, 3, 57) + 1), "code"},
         {"code of other steps", RecordQuery("Ann", 3, 58, stamp, RecordCode(stamp, 3, 57)), "code"},
         {"code not a number", RecordQuery("Ann", 3, 57, stamp, 0).replace(
@@ -271,9 +274,11 @@ TEST_F(RecordsSite, RecordsAtTheEdgesOfTheRulesAreAccepted)
         {"steps equal to the optimum", Valid("Opt", 4, 38), 4, "Opt"},
         {"no-break spaces and soft hyphens around the name are dropped", Valid("\xA0\xAD" "Cy\xA0 ", 2, 44), 2,
          "Cy"},
-        {"a soft hyphen inside the name is kept", Valid("Ab\xAD" "cd", 2, 45), 2, QString::fromUtf8("Ab\xC2\xAD" "cd")},
-        {"the first second of 2000", Valid("Y2K", 5, 61, "20000101000000"), 5, "Y2K"},
-        {"29 February of a leap year", Valid("Leap", 5, 60, "20240229235959"), 5, "Leap"},
+        {"a run of blanks inside the name is one blank", Valid("Di   Ek", 2, 45), 2, "Di Ek"},
+        {"a no-break space inside the name is a blank", Valid("Fa\xA0 Go", 2, 46), 2, "Fa Go"},
+        {"a minute less than 8 days old", Valid("Late", 5, 61, StampOf(LocalNow() - std::chrono::hours(8 * 24) +
+                                                                            std::chrono::minutes(1))),
+         5, "Late"},
         {"a few hours ahead (another time zone)", Valid("East", 6, 70, StampOf(LocalNow() + std::chrono::hours(20))),
          6, "East"},
     };
@@ -297,7 +302,7 @@ TEST_F(RecordsSite, SameRecordTwiceIsStoredOnce)
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(JsonRecords(7).size(), 1);
     // The same moves at another time, or by another player, are records of their own.
-    EXPECT_EQ(Post(Valid("Twice", 7, 80, "20240315101501")).Status, 200);
+    EXPECT_EQ(Post(Valid("Twice", 7, 80, RecentStamp(std::chrono::seconds(5)))).Status, 200);
     EXPECT_EQ(Post(Valid("Other", 7, 80)).Status, 200);
     EXPECT_EQ(Rows(), 3);
 }
@@ -315,19 +320,20 @@ TEST_F(RecordsSite, MarkupInANameIsShownLiterally)
 
 TEST_F(RecordsSite, PageAndJsonShowTheSameBestTenInOrder)
 {
-    // Puzzle 9 (optimum 73): twelve records; fewer moves rank first, then the earlier time.
-    const std::vector<std::tuple<std::string, int, std::string>> posted = {
-        {"m80-late", 80, "20240316000000"}, {"m75", 75, "20240315000000"},   {"m80-early", 80, "20240314000000"},
-        {"m90", 90, "20240315000000"},      {"m73", 73, "20240320000000"},   {"m91", 91, "20240315000000"},
-        {"m92", 92, "20240315000000"},      {"m93", 93, "20240315000000"},   {"m94", 94, "20240315000000"},
-        {"m95", 95, "20240315000000"},      {"m96", 96, "20240315000000"},   {"m74", 74, "20240301000000"},
+    // Puzzle 9 (optimum 73): twelve records; fewer moves rank first, then the
+    // one the site received first, whatever time its sender put on it.
+    using std::chrono::hours;
+    const std::vector<std::tuple<std::string, int, hours>> posted = {
+        {"m80-first", 80, hours(1)}, {"m75", 75, hours(3)},  {"m80-second", 80, hours(50)}, {"m90", 90, hours(3)},
+        {"m73", 73, hours(2)},       {"m91", 91, hours(3)},  {"m92", 92, hours(3)},         {"m93", 93, hours(3)},
+        {"m94", 94, hours(3)},       {"m95", 95, hours(3)},  {"m96", 96, hours(3)},         {"m74", 74, hours(4)},
     };
-    for (const auto& [name, steps, stamp] : posted) {
-        ASSERT_EQ(Post(Valid(name, 9, steps, stamp)).Status, 200) << name;
+    for (const auto& [name, steps, ago] : posted) {
+        ASSERT_EQ(Post(Valid(name, 9, steps, RecentStamp(ago))).Status, 200) << name;
     }
     ASSERT_EQ(Post(Valid("solo", 2, 31)).Status, 200);
 
-    const std::vector<std::string> expected = {"m73", "m74", "m75", "m80-early", "m80-late",
+    const std::vector<std::string> expected = {"m73", "m74", "m75", "m80-first", "m80-second",
                                                "m90", "m91", "m92", "m93",       "m94"};
     const auto names = PageNames(Get("/morvask/").Body);
     EXPECT_EQ(names.at(9), expected);
@@ -472,6 +478,7 @@ TEST_F(RecordsSite, NothingElseIsServed)
 
 TEST_F(RecordsSite, ConcurrentClientsAreAllAnsweredAndStoredOnce)
 {
+    Restart(UnlimitedSenders());
     const auto records = MakeLoadRecords(ComputeOptima(), 2000, "load");
     const TLoadReport report = RunLoad(server->Port(), "/morvask/", records, 20);
     std::size_t ok = 0;
@@ -487,6 +494,7 @@ TEST_F(RecordsSite, ConcurrentClientsAreAllAnsweredAndStoredOnce)
 
 TEST_F(RecordsSite, EveryAcknowledgedRecordSurvivesAKill)
 {
+    Restart(UnlimitedSenders());
     const auto records = MakeLoadRecords(ComputeOptima(), 2000, "crash");
     const pid_t pid = server->Pid();
     const TLoadReport report = RunLoad(server->Port(), "/morvask/", records, 20, [pid](std::size_t answered) {
@@ -495,7 +503,7 @@ TEST_F(RecordsSite, EveryAcknowledgedRecordSurvivesAKill)
         }
     });
     server->Signal(SIGKILL);
-    Start();
+    Start(UnlimitedSenders());
 
     std::size_t ok = 0;
     for (const auto& outcome : report.Outcomes) {

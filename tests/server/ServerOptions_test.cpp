@@ -110,7 +110,7 @@ TEST(GameRequest, HttpOneZeroPostIsStoredAndTheConnectionClosed)
     QTemporaryDir folder;
     TServerProcess server(MORVASK_RECORDS_SERVER, folder.filePath("records.sqlite").toStdString(),
                           folder.filePath("server.log").toStdString());
-    const std::string stamp = "20240315101500";
+    const std::string stamp = RecentStamp();
     struct TCase {
         const char* Label;
         std::string Name;
@@ -204,7 +204,8 @@ TEST(SocketActivation, HandedOverSocketIsServedAsItIs)
     close(output[1]);
 
     // The server starts at the first connection, on the socket already listening.
-    const std::string body = RecordQuery("Socket", 4, 40, "20240315101500", RecordCode("20240315101500", 4, 40));
+    const std::string stamp = RecentStamp();
+    const std::string body = RecordQuery("Socket", 4, 40, stamp, RecordCode(stamp, 4, 40));
     const std::string post = "POST /morvask/submit.php HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
