@@ -451,6 +451,35 @@ TEST_F(PublicSite, ModerationWorksOnTheFileWhileTheServerRuns)
     EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records"), 4);
 }
 
+TEST_F(PublicSite, AFileOfTheEarlierLayoutKeepsItsRecords)
+{
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Database().c_str(), &db), SQLITE_OK);
+        const char* earlier =
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE records(id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+            " level INTEGER NOT NULL CHECK (level BETWEEN 1 AND 10), steps INTEGER NOT NULL, stamp TEXT NOT NULL,"
+            " code INTEGER NOT NULL,"
+            " received TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),"
+            " UNIQUE (name, level, steps, stamp));"
+            "CREATE INDEX ranking ON records(level, steps, stamp, id);"
+            "INSERT INTO records(name, level, steps, stamp, code, received) VALUES"
+            " ('Old Ann', 7, 90, '20240315101500', 1, '2024-03-15T10:15:02Z'),"
+            " ('Old Bo', 7, 88, '20240316101500', 2, '2024-03-16T10:15:02Z');";
+        ASSERT_EQ(sqlite3_exec(db, earlier, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    Start();
+    EXPECT_EQ(RankedNames(7), (std::vector<std::string>{"Old Bo", "Old Ann"}));
+    ASSERT_EQ(Post(Body("New Cy", 7, 88), "127.0.0.31").Status, 200);
+    EXPECT_EQ(RankedNames(7), (std::vector<std::string>{"Old Bo", "New Cy", "Old Ann"}));
+    const auto listed = Lines(Moderate({"list", "--puzzle", "7"}).Out);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0][4], "") << "no address was kept for the earlier records";
+    EXPECT_EQ(listed[1][4], "127.0.0.31");
+}
+
 TEST_F(PublicSite, TheLogFileStartsAfreshPastItsSize)
 {
     Start({"--log", Path("site.log"), "--log-bytes", "2000"});
