@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -217,6 +218,20 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<TServerProcess> server;
 };
+
+TEST(RecordStamp, LeapDaysAreRealDatesOnlyInLeapYears)
+{
+    using namespace std::chrono;
+    const std::vector<std::pair<const char*, std::optional<local_seconds>>> cases = {
+        {"20240229235959", local_days{year{2024} / 2 / 29} + hours{23} + minutes{59} + seconds{59}},
+        {"20000229000000", local_days{year{2000} / 2 / 29}},
+        {"20230229120000", std::nullopt},
+        {"21000229120000", std::nullopt},
+    };
+    for (const auto& [stamp, expected] : cases) {
+        EXPECT_EQ(ParseStamp(stamp), expected) << stamp;
+    }
+}
 
 TEST_F(PublicSite, NoStampTakesTheRankingFromARecordReceivedEarlier)
 {
