@@ -54,6 +54,27 @@ QString TrimControl(const QString& text)
     return text.mid(first, last - first);
 }
 
+// Text that came from the server, made fit for a message box: every character
+// that does not print (a carriage return that would stage a second message,
+// an escape, a C1 control) becomes a blank, runs of blanks become one, and it
+// is cut short so that the box stays on the screen.
+QString Shown(const QString& text)
+{
+    constexpr qsizetype maxShown = 200;
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (!c.isPrint() && !c.isSurrogate()) {
+            c = u' ';
+        }
+    }
+    shown = shown.simplified();
+    if (shown.size() > maxShown) {
+        shown.truncate(maxShown - 1);
+        shown += QChar(0x2026);
+    }
+    return shown;
+}
+
 } // namespace
 
 TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
@@ -176,37 +197,55 @@ void TWinMessage::btConfirmClick()
     HttpClient1.SetSendStream(&body);
     HttpClient1.URL = submitAddress;
 
-    QString failure;
+    QString raised;
     try {
         HttpClient1.PostAndWait();
-        if (HttpClient1.Aborted()) {
-            // The player closed the dialog or the program is quitting: nobody
-            // is waiting for an answer any more.
-            HttpClient1.SetSendStream(nullptr);
-            return;
-        }
-        if (HttpClient1.ConnectionFailed()) {
-            failure = QStringLiteral("Cannot connect server. ") + HttpClient1.ReasonPhrase();
-        } else if (HttpClient1.StatusCode() == 0) {
-            failure = QStringLiteral("The server did not accept your record: no answer");
-        } else if (HttpClient1.StatusCode() < 200 || HttpClient1.StatusCode() > 299) {
-            failure = QStringLiteral("The server did not accept your record: %1 %2")
-                          .arg(HttpClient1.StatusCode())
-                          .arg(HttpClient1.ReasonPhrase());
-        }
     } catch (const EHttpError& error) {
         // The error that ended this request, not a reason phrase read before it.
-        failure = QStringLiteral("Cannot connect server. ") + error.Message();
+        raised = error.Message();
     }
     HttpClient1.SetSendStream(nullptr);
+    if (HttpClient1.Aborted()) {
+        // The player closed the dialog or the program is quitting: nobody is
+        // waiting for an answer any more.
+        return;
+    }
 
+    const QString failure = SubmissionFailure(raised);
     if (!failure.isEmpty()) {
+        // Nothing counts as sent, so the player may try again.
+        submitStarted = false;
+        lbWaitMessage->hide();
         Messages().ShowMessage(this, failure);
         return;
     }
     Messages().ShowMessage(this, QStringLiteral("Your record has been sent to the server.\r\n"
                                                 "You may wish to visit our web site to check out your ranking."));
     accept();
+}
+
+QString TWinMessage::SubmissionFailure(const QString& raised) const
+{
+    // Once the POST has its answer, that answer alone tells whether the
+    // record arrived; a relocation's page afterwards says nothing about it.
+    const THttpPostAnswer& answer = HttpClient1.PostAnswer();
+    if (answer.ended) {
+        if (answer.statusCode == 0) {
+            return QStringLiteral("The server did not accept your record: no answer");
+        }
+        if (answer.statusCode < 200 || answer.statusCode > 299) {
+            return QStringLiteral("The server did not accept your record: %1 %2")
+                .arg(QString::number(answer.statusCode), Shown(answer.reasonPhrase));
+        }
+        if (!answer.brokenOff.isEmpty()) {
+            return QStringLiteral("Your record may not have been stored: the server's answer ") + answer.brokenOff;
+        }
+        return {};
+    }
+    if (!raised.isEmpty()) {
+        return QStringLiteral("Cannot connect server. ") + Shown(raised);
+    }
+    return QStringLiteral("Cannot connect server. ") + Shown(HttpClient1.ReasonPhrase());
 }
 
 QByteArray RecordQuery(const QString& name, std::int32_t level, std::int32_t steps, const QString& timeStamp,

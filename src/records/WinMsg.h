@@ -57,6 +57,9 @@ protected:
 
 private:
     void FormCreate();
+    // Why the submission just ended did not send the record; empty when it did.
+    // `raised` is the error PostAndWait raised, if any.
+    QString SubmissionFailure(const QString& raised) const;
 
     const IGameInfo& game;
     QString timeStamp;

@@ -262,34 +262,37 @@ TEST_F(WinMessage, OnlyAnAcceptedRecordCountsAsSent)
         const bool sent = c.message == sentMessage;
         EXPECT_EQ(dialog->result() == QDialog::Accepted, sent) << c.response.toStdString();
         if (!sent) {
-            // The dialog stays as it is and will not send again.
-            EXPECT_FALSE(dialog->lbWaitMessage->isHidden());
+            // The dialog stays open, ready to send again.
+            EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
             dialog->btConfirmClick();
-            EXPECT_EQ(local.requests.size(), 1);
-            EXPECT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(local.requests.size(), 2);
+            EXPECT_EQ(messages.shown.size(), 2);
         }
     }
 }
 
-TEST_F(WinMessage, FailedConnectionKeepsTheDialogOpenAndInert)
+TEST_F(WinMessage, FailedConnectionKeepsTheDialogOpenForAnotherTry)
 {
     auto dialog = Dialog("Bob");
     dialog->submitAddress = "http://records.invalid/submit.php";
     dialog->btConfirmClick();
     EXPECT_EQ(messages.shown, QStringList{"Cannot connect server. can't resolve hostname to IP address"});
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog->lbWaitMessage->isHidden());
+    EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
 
-    // Now a server would answer, yet a further press sends nothing.
-    dialog->submitAddress = server.Address("/submit.php");
-    server.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
-    dialog->btConfirmClick();
-    EXPECT_TRUE(server.requests.isEmpty());
-    EXPECT_EQ(messages.shown.size(), 1);
     // The name check still runs on every press.
     dialog->Edit1->setText(" ");
     dialog->btConfirmClick();
     EXPECT_EQ(messages.shown.last(), "You have not filled in your name.");
+
+    // Now a server answers, and the next press sends the record.
+    dialog->Edit1->setText("Bob");
+    dialog->submitAddress = server.Address("/submit.php");
+    server.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
+    dialog->btConfirmClick();
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(messages.shown.last(), sentMessage);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(WinMessage, SubmissionAddressIsTheSiteBaseAndSubmitPage)
@@ -322,4 +325,24 @@ TEST_F(WinMessage, PopupShowsTheStepsModallyAndReturnsWhenClosed)
     EXPECT_EQ(shownSteps, "You've finished this puzzle in 123 steps.");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// The same record goes out again after a failure, and is then sent.
+TEST_F(WinMessage, ARecordRefusedOnceIsSentAgainOnTheNextPress)
+{
+    server.responder = [](QTcpSocket& connection, int index) {
+        connection.write(index == 0 ? "HTTP/1.0 503 Busy\r\n\r\n" : "HTTP/1.0 200 OK\r\n\r\n");
+        connection.disconnectFromHost();
+    };
+    auto dialog = Dialog("Bob");
+    dialog->btConfirmClick();
+    EXPECT_EQ(messages.shown, QStringList{"The server did not accept your record: 503 Busy"});
+    EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
+
+    dialog->btConfirmClick();
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(SentBody(1), SentBody(0));
+    EXPECT_EQ(SentBody(0), "n=Bob&l=3&s=57&t=20050102030405&m=5394892&v=1.0");
+    EXPECT_EQ(messages.shown.value(1), sentMessage);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
