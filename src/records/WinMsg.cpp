@@ -102,13 +102,17 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
     btNotSubmit = new QPushButton(QStringLiteral("Do not submit"), Panel1);
     btNotSubmit->setGeometry(8, 8, 145, 25);
     btNotSubmit->setToolTip(QStringLiteral("Just close this window"));
-    btNotSubmit->setAutoDefault(false);
 
     Panel2 = MakePanel(this, QStringLiteral("Panel2"), QRect(240, 176, 161, 41), QColor(166, 202, 240));
     btConfirm = new QPushButton(QStringLiteral("Confirm to submit"), Panel2);
     btConfirm->setGeometry(11, 8, 142, 25);
     btConfirm->setToolTip(QStringLiteral(" You must have Internet ready to submit record"));
-    btConfirm->setAutoDefault(false);
+    // Enter presses the button that has the focus, and from the name field
+    // it submits.
+    for (QPushButton* button : {btNotSubmit, btConfirm}) {
+        button->setAutoDefault(true);
+    }
+    btConfirm->setDefault(true);
 
     lbWaitMessage = MakeLabel(this, QStringLiteral(". . . Connecting to Internet . . . Please Wait . . ."),
                               QRect(8, 224, 417, 18), true);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "FakeHostLookup.h"
@@ -325,6 +326,46 @@ TEST_F(WinMessage, PopupShowsTheStepsModallyAndReturnsWhenClosed)
     EXPECT_EQ(shownSteps, "You've finished this puzzle in 123 steps.");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(WinMessage, EnterPressesTheFocusedButtonAndSubmitsFromTheNameField)
+{
+    struct TCase {
+        const char* name;
+        std::function<QWidget*(TWinMessage&)> target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool sent;
+    };
+    const auto name = [](TWinMessage& d) -> QWidget* { return d.Edit1; };
+    const auto confirm = [](TWinMessage& d) -> QWidget* { return d.btConfirm; };
+    const auto notSubmit = [](TWinMessage& d) -> QWidget* { return d.btNotSubmit; };
+    const TCase cases[] = {
+        {"Return in the name field", name, Qt::Key_Return, Qt::NoModifier, true},
+        {"Enter in the name field", name, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Return on Confirm to submit", confirm, Qt::Key_Return, Qt::NoModifier, true},
+        {"Enter on Confirm to submit", confirm, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Return on Do not submit", notSubmit, Qt::Key_Return, Qt::NoModifier, false},
+        {"Enter on Do not submit", notSubmit, Qt::Key_Enter, Qt::KeypadModifier, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestServer local;
+        local.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
+        messages.shown.clear();
+        auto dialog = Dialog("Bob");
+        dialog->submitAddress = local.Address("/submit.php");
+        dialog->show();
+        QWidget* target = c.target(*dialog);
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.modifiers);
+
+        EXPECT_EQ(local.requests.size(), c.sent ? 1 : 0);
+        EXPECT_EQ(messages.shown, c.sent ? QStringList{sentMessage} : QStringList{});
+        // Sent or not, the key closed the dialog.
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), c.sent ? QDialog::Accepted : QDialog::Rejected);
+    }
 }
 
 // The same record goes out again after a failure, and is then sent.
