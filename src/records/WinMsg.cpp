@@ -75,6 +75,32 @@ QString Shown(const QString& text)
     return shown;
 }
 
+// The characters of a name that the record cannot carry, each once, in the
+// order they come. The record holds the name in Latin-1.
+QList<char32_t> NotInRecord(const QString& name)
+{
+    QList<char32_t> refused;
+    for (const char32_t c : name.toUcs4()) {
+        if (c > 0xff && !refused.contains(c)) {
+            refused.append(c);
+        }
+    }
+    return refused;
+}
+
+QString NotInRecordMessage(const QList<char32_t>& refused)
+{
+    QStringList named;
+    for (const char32_t c : refused) {
+        named.append(QStringLiteral("\"%1\" (U+%2)")
+                         .arg(QString::fromUcs4(&c, 1),
+                              QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0')));
+    }
+    return QStringLiteral("Your name cannot be sent as it is: the records site takes only Western European "
+                          "letters and signs, not ")
+           + named.join(QStringLiteral(", ")) + u'.';
+}
+
 } // namespace
 
 TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
@@ -184,6 +210,10 @@ void TWinMessage::btConfirmClick()
     Edit1->setText(name);
     if (name.isEmpty()) {
         Messages().ShowMessage(this, QStringLiteral("You have not filled in your name."));
+        return;
+    }
+    if (const QList<char32_t> refused = NotInRecord(name); !refused.isEmpty()) {
+        Messages().ShowMessage(this, NotInRecordMessage(refused));
         return;
     }
     if (submitStarted) {

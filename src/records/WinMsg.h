@@ -66,7 +66,8 @@ private:
 };
 
 // The request body of a record: the name as a form value, then level, steps,
-// time stamp, record code and program version.
+// time stamp, record code and program version. The name goes as Latin-1, so
+// it must hold nothing beyond it (the dialog refuses such a name first).
 QByteArray RecordQuery(const QString& name, std::int32_t level, std::int32_t steps, const QString& timeStamp,
                        std::int32_t code);
 

@@ -368,6 +368,48 @@ TEST_F(WinMessage, EnterPressesTheFocusedButtonAndSubmitsFromTheNameField)
     }
 }
 
+// The record carries the name in Latin-1. A name with a character outside it
+// is refused with the characters named, instead of going out with question
+// marks in their place; the player can then write it otherwise and send.
+TEST_F(WinMessage, ANameTheRecordCannotCarryIsRefused)
+{
+    struct TCase {
+        QString name;
+        QString named;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("\u0141ukasz"), QStringLiteral("\"\u0141\" (U+0141)")},
+        {QStringLiteral("\u03a9mega \u03c9 \u03a9"), QStringLiteral("\"\u03a9\" (U+03A9), \"\u03c9\" (U+03C9)")},
+        {QStringLiteral("Zo\u00eb \U0001F600"), QStringLiteral("\"\U0001F600\" (U+1F600)")},
+        {QStringLiteral("Al\u200bice"), QStringLiteral("\"\u200b\" (U+200B)")},
+        {QStringLiteral("\u20ac 5"), QStringLiteral("\"\u20ac\" (U+20AC)")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TTestServer local;
+        local.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
+        messages.shown.clear();
+        auto dialog = Dialog(c.name);
+        dialog->submitAddress = local.Address("/submit.php");
+        dialog->btConfirmClick();
+
+        EXPECT_EQ(messages.shown, QStringList{"Your name cannot be sent as it is: the records site takes only "
+                                              "Western European letters and signs, not "
+                                              + c.named + "."});
+        EXPECT_TRUE(local.requests.isEmpty());
+        EXPECT_EQ(dialog->Edit1->text(), c.name);
+        EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
+        EXPECT_FALSE(TWinMessage::submitStarted);
+
+        dialog->Edit1->setText(QStringLiteral("J\u00fcrgen"));
+        dialog->btConfirmClick();
+        ASSERT_EQ(local.requests.size(), 1);
+        const QByteArray& request = local.requests[0];
+        EXPECT_TRUE(request.mid(request.indexOf("\r\n\r\n") + 4).startsWith("n=J%FCrgen&l=3&"));
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+}
+
 // The same record goes out again after a failure, and is then sent.
 TEST_F(WinMessage, ARecordRefusedOnceIsSentAgainOnTheNextPress)
 {
