@@ -77,6 +77,7 @@ void THttpClient::PostAndWait()
     sendDone = false;
     connectionFailed = false;
     aborted = false;
+    postAnswer = THttpPostAnswer();
     pendingError.clear();
     relocations = 0;
     location = SplitTarget(URL);
@@ -273,11 +274,15 @@ void THttpClient::OnDataAvailable()
     Handle(response.Feed(socket.Receive()));
 }
 
-void THttpClient::Handle(THttpResponseReader::TStep step)
+void THttpClient::Handle(THttpResponseReader::TStep step, int closeError)
 {
     if (response.HasStatusLine()) {
         statusCode = response.StatusCode();
         reasonPhrase = response.ReasonPhrase();
+    }
+    if (method == TMethod::Post && (step == THttpResponseReader::TStep::Relocate
+                                    || step == THttpResponseReader::TStep::Complete)) {
+        NotePostAnswer(closeError);
     }
     switch (step) {
     case THttpResponseReader::TStep::More:
@@ -294,6 +299,20 @@ void THttpClient::Handle(THttpResponseReader::TStep step)
     case THttpResponseReader::TStep::Error:
         Raise(response.Error());
         break;
+    }
+}
+
+void THttpClient::NotePostAnswer(int closeError)
+{
+    postAnswer.ended = true;
+    postAnswer.statusCode = response.HasStatusLine() ? response.StatusCode() : 0;
+    postAnswer.reasonPhrase = response.ReasonPhrase();
+    postAnswer.brokenOff = response.BrokenOff();
+    if (!postAnswer.brokenOff.isEmpty()) {
+        postAnswer.brokenOff += u'.';
+        if (closeError != 0) {
+            postAnswer.brokenOff += u' ' + SocketFailure(closeError);
+        }
     }
 }
 
@@ -316,10 +335,10 @@ void THttpClient::SetLocation(const QString& value)
     }
 }
 
-void THttpClient::OnClosed()
+void THttpClient::OnClosed(int error)
 {
     if (state == THttpState::WaitingHeader || state == THttpState::WaitingBody || state == THttpState::Connected) {
-        Handle(response.Closed());
+        Handle(response.Closed(error != 0), error);
     }
 }
 

@@ -29,6 +29,20 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
+// How the POST itself was answered, whatever relocations followed it: the
+// answer that tells whether the body arrived.
+struct THttpPostAnswer {
+    // Whether the answer ended at all: by its framing, by a relocation at the
+    // end of its header, or by the connection. Not so when the request
+    // failed or an error was raised before that.
+    bool ended = false;
+    std::int32_t statusCode = 0; // 0: no status line
+    QString reasonPhrase;
+    // Empty when the answer came whole; otherwise how the connection cut it
+    // short, with the socket error where there was one.
+    QString brokenOff;
+};
+
 enum class THttpState { Ready, NotConnected, Connected, DnsLookup, DnsLookupDone, WaitingHeader, WaitingBody, Aborting };
 
 class THttpClient : public QObject {
@@ -75,6 +89,7 @@ public:
     const QString& ReasonPhrase() const { return reasonPhrase; }
     bool ConnectionFailed() const { return connectionFailed; }
     bool Aborted() const { return aborted; }
+    const THttpPostAnswer& PostAnswer() const { return postAnswer; }
     const QStringList& RcvdHeader() const { return response.Header(); }
     qint64 ContentLength() const { return response.ContentLength(); }
     const QString& ContentType() const { return response.ContentType(); }
@@ -97,9 +112,10 @@ private:
     void SendRequestHeader();
     void SendNextChunk();
     void OnDataAvailable();
-    void Handle(THttpResponseReader::TStep step);
+    void Handle(THttpResponseReader::TStep step, int closeError = 0);
+    void NotePostAnswer(int closeError);
     void SetLocation(const QString& value);
-    void OnClosed();
+    void OnClosed(int error);
     void ScheduleRelocation();
     void Relocate();
     void Complete();
@@ -119,6 +135,7 @@ private:
     QString reasonPhrase;
     bool connectionFailed = false;
     bool aborted = false;
+    THttpPostAnswer postAnswer;
     THttpResponseReader response;
 
     QString host;

@@ -8,6 +8,7 @@ void THttpResponseReader::Start()
     state = TState::Header;
     pending.clear();
     error.clear();
+    brokenOff.clear();
     statusCode = 0;
     hasStatusLine = false;
     reasonPhrase.clear();
@@ -31,10 +32,19 @@ THttpResponseReader::TStep THttpResponseReader::Feed(QByteArrayView piece)
     return ReadHeader();
 }
 
-THttpResponseReader::TStep THttpResponseReader::Closed()
+THttpResponseReader::TStep THttpResponseReader::Closed(bool broken)
 {
     if (state == TState::Done) {
         return TStep::Complete;
+    }
+    // Only a body without a length may end with the connection, and only
+    // with an orderly close: a reset may have cut it anywhere.
+    if (state == TState::Header) {
+        brokenOff = QStringLiteral("broke off in its header");
+    } else if (contentLength >= 0) {
+        brokenOff = QStringLiteral("broke off after %1 of the %2 bytes it announced").arg(bodyBytes).arg(contentLength);
+    } else if (broken) {
+        brokenOff = QStringLiteral("broke off");
     }
     // A location read before the connection dropped mid-header is still followed.
     const bool follow = state == TState::Header && relocation;

@@ -29,8 +29,12 @@ public:
     void Start();
 
     TStep Feed(QByteArrayView piece);
-    // The connection has ended.
-    TStep Closed();
+    // The connection has ended, in an orderly way or broken (a reset).
+    TStep Closed(bool broken = false);
+
+    // Empty while the answer goes on and when it ended as its own framing
+    // says; otherwise how the connection cut it short, for the player.
+    const QString& BrokenOff() const { return brokenOff; }
 
     bool InHeader() const { return state == TState::Header; }
     bool Finished() const { return state == TState::Done; }
@@ -65,6 +69,7 @@ private:
     TState state = TState::Done;
     QByteArray pending;
     QString error;
+    QString brokenOff;
     std::int32_t statusCode = 0;
     bool hasStatusLine = false;
     QString reasonPhrase;

@@ -54,6 +54,53 @@ QString TrimControl(const QString& text)
     return text.mid(first, last - first);
 }
 
+// Text that came from the server, made fit for a message box: every character
+// that does not print (a carriage return that would stage a second message,
+// an escape, a C1 control) becomes a blank, runs of blanks become one, and it
+// is cut short so that the box stays on the screen.
+QString Shown(const QString& text)
+{
+    constexpr qsizetype maxShown = 200;
+    QString shown = text;
+    for (QChar& c : shown) {
+        if (!c.isPrint() && !c.isSurrogate()) {
+            c = u' ';
+        }
+    }
+    shown = shown.simplified();
+    if (shown.size() > maxShown) {
+        shown.truncate(maxShown - 1);
+        shown += QChar(0x2026);
+    }
+    return shown;
+}
+
+// The characters of a name that the record cannot carry, each once, in the
+// order they come. The record holds the name in Latin-1.
+QList<char32_t> NotInRecord(const QString& name)
+{
+    QList<char32_t> refused;
+    for (const char32_t c : name.toUcs4()) {
+        if (c > 0xff && !refused.contains(c)) {
+            refused.append(c);
+        }
+    }
+    return refused;
+}
+
+QString NotInRecordMessage(const QList<char32_t>& refused)
+{
+    QStringList named;
+    for (const char32_t c : refused) {
+        named.append(QStringLiteral("\"%1\" (U+%2)")
+                         .arg(QString::fromUcs4(&c, 1),
+                              QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0')));
+    }
+    return QStringLiteral("Your name cannot be sent as it is: the records site takes only Western European "
+                          "letters and signs, not ")
+           + named.join(QStringLiteral(", ")) + u'.';
+}
+
 } // namespace
 
 TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
@@ -81,13 +128,17 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
     btNotSubmit = new QPushButton(QStringLiteral("Do not submit"), Panel1);
     btNotSubmit->setGeometry(8, 8, 145, 25);
     btNotSubmit->setToolTip(QStringLiteral("Just close this window"));
-    btNotSubmit->setAutoDefault(false);
 
     Panel2 = MakePanel(this, QStringLiteral("Panel2"), QRect(240, 176, 161, 41), QColor(166, 202, 240));
     btConfirm = new QPushButton(QStringLiteral("Confirm to submit"), Panel2);
     btConfirm->setGeometry(11, 8, 142, 25);
     btConfirm->setToolTip(QStringLiteral(" You must have Internet ready to submit record"));
-    btConfirm->setAutoDefault(false);
+    // Enter presses the button that has the focus, and from the name field
+    // it submits.
+    for (QPushButton* button : {btNotSubmit, btConfirm}) {
+        button->setAutoDefault(true);
+    }
+    btConfirm->setDefault(true);
 
     lbWaitMessage = MakeLabel(this, QStringLiteral(". . . Connecting to Internet . . . Please Wait . . ."),
                               QRect(8, 224, 417, 18), true);
@@ -161,6 +212,10 @@ void TWinMessage::btConfirmClick()
         Messages().ShowMessage(this, QStringLiteral("You have not filled in your name."));
         return;
     }
+    if (const QList<char32_t> refused = NotInRecord(name); !refused.isEmpty()) {
+        Messages().ShowMessage(this, NotInRecordMessage(refused));
+        return;
+    }
     if (submitStarted) {
         return;
     }
@@ -176,37 +231,55 @@ void TWinMessage::btConfirmClick()
     HttpClient1.SetSendStream(&body);
     HttpClient1.URL = submitAddress;
 
-    QString failure;
+    QString raised;
     try {
         HttpClient1.PostAndWait();
-        if (HttpClient1.Aborted()) {
-            // The player closed the dialog or the program is quitting: nobody
-            // is waiting for an answer any more.
-            HttpClient1.SetSendStream(nullptr);
-            return;
-        }
-        if (HttpClient1.ConnectionFailed()) {
-            failure = QStringLiteral("Cannot connect server. ") + HttpClient1.ReasonPhrase();
-        } else if (HttpClient1.StatusCode() == 0) {
-            failure = QStringLiteral("The server did not accept your record: no answer");
-        } else if (HttpClient1.StatusCode() < 200 || HttpClient1.StatusCode() > 299) {
-            failure = QStringLiteral("The server did not accept your record: %1 %2")
-                          .arg(HttpClient1.StatusCode())
-                          .arg(HttpClient1.ReasonPhrase());
-        }
     } catch (const EHttpError& error) {
         // The error that ended this request, not a reason phrase read before it.
-        failure = QStringLiteral("Cannot connect server. ") + error.Message();
+        raised = error.Message();
     }
     HttpClient1.SetSendStream(nullptr);
+    if (HttpClient1.Aborted()) {
+        // The player closed the dialog or the program is quitting: nobody is
+        // waiting for an answer any more.
+        return;
+    }
 
+    const QString failure = SubmissionFailure(raised);
     if (!failure.isEmpty()) {
+        // Nothing counts as sent, so the player may try again.
+        submitStarted = false;
+        lbWaitMessage->hide();
         Messages().ShowMessage(this, failure);
         return;
     }
     Messages().ShowMessage(this, QStringLiteral("Your record has been sent to the server.\r\n"
                                                 "You may wish to visit our web site to check out your ranking."));
     accept();
+}
+
+QString TWinMessage::SubmissionFailure(const QString& raised) const
+{
+    // Once the POST has its answer, that answer alone tells whether the
+    // record arrived; a relocation's page afterwards says nothing about it.
+    const THttpPostAnswer& answer = HttpClient1.PostAnswer();
+    if (answer.ended) {
+        if (answer.statusCode == 0) {
+            return QStringLiteral("The server did not accept your record: no answer");
+        }
+        if (answer.statusCode < 200 || answer.statusCode > 299) {
+            return QStringLiteral("The server did not accept your record: %1 %2")
+                .arg(QString::number(answer.statusCode), Shown(answer.reasonPhrase));
+        }
+        if (!answer.brokenOff.isEmpty()) {
+            return QStringLiteral("Your record may not have been stored: the server's answer ") + answer.brokenOff;
+        }
+        return {};
+    }
+    if (!raised.isEmpty()) {
+        return QStringLiteral("Cannot connect server. ") + Shown(raised);
+    }
+    return QStringLiteral("Cannot connect server. ") + Shown(HttpClient1.ReasonPhrase());
 }
 
 QByteArray RecordQuery(const QString& name, std::int32_t level, std::int32_t steps, const QString& timeStamp,

@@ -57,13 +57,17 @@ protected:
 
 private:
     void FormCreate();
+    // Why the submission just ended did not send the record; empty when it did.
+    // `raised` is the error PostAndWait raised, if any.
+    QString SubmissionFailure(const QString& raised) const;
 
     const IGameInfo& game;
     QString timeStamp;
 };
 
 // The request body of a record: the name as a form value, then level, steps,
-// time stamp, record code and program version.
+// time stamp, record code and program version. The name goes as Latin-1, so
+// it must hold nothing beyond it (the dialog refuses such a name first).
 QByteArray RecordQuery(const QString& name, std::int32_t level, std::int32_t steps, const QString& timeStamp,
                        std::int32_t code);
 

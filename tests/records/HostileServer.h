@@ -83,6 +83,13 @@ public:
             }
             return true;
         }
+        // Ends the connection with a reset instead of an orderly close, once
+        // the behaviour returns.
+        void ResetOnClose()
+        {
+            const linger abort{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
         // Keeps the connection open until the client closes it.
         void Hold()
         {

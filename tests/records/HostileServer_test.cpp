@@ -12,8 +12,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -44,12 +46,24 @@ public:
 
     QStringList texts;
     QList<Qt::TextFormat> formats;
+    // When set, each box is also shown, and where it would lie and what of
+    // the screen it may use are kept.
+    bool place = false;
+    QList<QRect> frames;
+    QList<QRect> screens;
 
 private:
     void Record(const std::unique_ptr<QMessageBox>& box)
     {
         texts.append(box->text());
         formats.append(box->textFormat());
+        if (place) {
+            box->show();
+            // Qt makes a box as wide as a small screen, its frame aside.
+            frames.append(box->geometry());
+            screens.append(box->screen()->availableGeometry());
+            box->hide();
+        }
     }
     IMessages* previous;
 };
@@ -241,9 +255,10 @@ TEST_F(HostileServer, EverySubmissionEndsInBoundsAndSaysWhy)
              }
          },
          timedOut, testDeadlineMs, testDeadlineMs + 1000},
+        // The POST was relocated, and that is what the player is told.
         {"relocations that each trickle",
-         [](TConnection& c, int) { c.Drip("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n", 1, 25ms); }, timedOut,
-         testDeadlineMs, testDeadlineMs + 1000},
+         [](TConnection& c, int) { c.Drip("HTTP/1.0 302 Found\r\nLocation: /again\r\n\r\n", 1, 25ms); },
+         "The server did not accept your record: 302 Found", testDeadlineMs, testDeadlineMs + 1000},
         {"silence after the request",
          [](TConnection& c, int) { c.Hold(); }, timedOut, testTimeoutMs, testTimeoutMs + 1000},
         {"markup and a link in the status line",
@@ -409,5 +424,163 @@ TEST(HostileServerQuit, QuittingEndsTheProgramAtOnce)
             QThread::msleep(10);
         }
         EXPECT_EQ(server.closedByClient, 1);
+    }
+}
+
+namespace {
+
+const QString notAccepted = "The server did not accept your record: ";
+const QString mayNotBeStored = "Your record may not have been stored: the server's answer ";
+
+// The answer to the first request (the POST), then the answer to every request after it.
+THostileServer::TBehaviour PostThen(const QByteArray& toPost, const QByteArray& toLater)
+{
+    return [toPost, toLater](TConnection& c, int index) { c.Send(index == 0 ? toPost : toLater); };
+}
+
+// Sends the start of an answer, gives the client time to read it, and breaks off.
+THostileServer::TBehaviour BreakOff(const QByteArray& start, bool reset)
+{
+    return [start, reset](TConnection& c, int) {
+        if (c.Send(start) && c.Wait(300ms) && reset) {
+            c.ResetOnClose();
+        }
+    };
+}
+
+} // namespace
+
+// A record counts as sent only when the POST itself is answered 2xx in full.
+// What a relocation leads to afterwards says nothing about the record, and an
+// answer that broke off may have lost the server's refusal.
+TEST_F(HostileServer, OnlyAWholeSuccessfulAnswerToThePostCountsAsSent)
+{
+    struct TCase {
+        const char* name;
+        THostileServer::TBehaviour behaviour;
+        QString message;
+        int connections;
+    };
+    const TCase cases[] = {
+        {"a 302 to a login page that answers 200",
+         PostThen("HTTP/1.0 302 Found\r\nLocation: /login.php\r\n\r\n",
+                  "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nLog in now"),
+         notAccepted + "302 Found", 2},
+        {"a 500 with a Location whose page answers 200",
+         PostThen("HTTP/1.1 500 Internal Server Error\r\nLocation: /\r\n\r\n", "HTTP/1.0 200 OK\r\n\r\nWelcome"),
+         notAccepted + "500 Internal Server Error", 2},
+        {"a 200 cut off in its header by a reset", BreakOff("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n", true),
+         mayNotBeStored + "broke off in its header. Connection reset by peer (Error #10054)", 1},
+        {"a 200 cut off in its header by a close", BreakOff("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n", false),
+         mayNotBeStored + "broke off in its header.", 1},
+        {"a body shorter than its Content-Length",
+         PostThen("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nonly this", ""),
+         mayNotBeStored + "broke off after 9 of the 20 bytes it announced.", 1},
+        {"a short body cut by a reset", BreakOff("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nonly this", true),
+         mayNotBeStored + "broke off after 9 of the 20 bytes it announced. Connection reset by peer (Error #10054)",
+         1},
+        {"a body without a length cut by a reset", BreakOff("HTTP/1.0 200 OK\r\n\r\n<p>Thank", true),
+         mayNotBeStored + "broke off. Connection reset by peer (Error #10054)", 1},
+        // Whole answers, which count.
+        {"a body without a length that ends with the connection", PostThen("HTTP/1.0 200 OK\r\n\r\n<p>Thanks</p>", ""),
+         sentMessage, 1},
+        {"a 201 whose Location then fails",
+         PostThen("HTTP/1.0 201 Created\r\nLocation: /records/7\r\n\r\n", "HTTP/1.0 500 Oops\r\n\r\n"), sentMessage,
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        THostileServer server(c.behaviour);
+        auto dialog = Dialog(server);
+        Submit(*dialog);
+
+        EXPECT_EQ(boxes.texts, QStringList{c.message});
+        EXPECT_EQ(server.accepted, c.connections);
+        const bool sent = c.message == sentMessage;
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, sent);
+        // After a failure the record can be sent again.
+        EXPECT_EQ(dialog->lbWaitMessage->isHidden(), !sent);
+        EXPECT_EQ(TWinMessage::submitStarted, sent);
+        EXPECT_TRUE(dialog->btConfirm->isEnabled());
+    }
+}
+
+// Whatever a server puts into its reason phrase, the box shows it on one
+// short plain line, and the box fits on the screen.
+TEST_F(HostileServer, ServerTextIsShownShortPlainAndOnTheScreen)
+{
+    struct TCase {
+        const char* name;
+        QByteArray answer;
+        QString message;
+    };
+    const QString cut = QStringLiteral("\u2026");
+    const TCase cases[] = {
+        {"an 8 KB reason phrase", "HTTP/1.0 503 " + QByteArray(8000, 'x') + "\r\n\r\n",
+         notAccepted + "503 " + QString(199, u'x') + cut},
+        {"a 200-character reason phrase", "HTTP/1.0 503 " + QByteArray(200, 'y') + "\r\n\r\n",
+         notAccepted + "503 " + QString(200, u'y')},
+        {"an 8 KB reason phrase of words", "HTTP/1.0 503 " + QByteArray("word ").repeated(1600) + "\r\n\r\n",
+         notAccepted + "503 " + QString("word ").repeated(39) + "word" + cut},
+        {"carriage returns that stage a second message",
+         "HTTP/1.0 500 Oops\r\r\r\rYour record has been sent to the server.\r\n\r\n",
+         notAccepted + "500 Oops Your record has been sent to the server."},
+        {"other control characters", "HTTP/1.0 500 A\tB\x1b[2J\x85" "C\x7f\x9b" "D\x01\r\n\r\n",
+         notAccepted + "500 A B [2J C D"},
+        {"a long number in an error", "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray(8000, '9') + "\r\n\r\n",
+         "Cannot connect server. '" + QString(198, u'9') + cut},
+    };
+    boxes.place = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        boxes.frames.clear();
+        boxes.screens.clear();
+        THostileServer server([&c](TConnection& connection, int) { connection.Send(c.answer); });
+        auto dialog = Dialog(server);
+        Submit(*dialog);
+
+        EXPECT_EQ(boxes.texts, QStringList{c.message});
+        ASSERT_EQ(boxes.frames.size(), 1);
+        std::cout << "[ hostile  ] " << c.name << ": box of " << boxes.frames[0].width() << " x "
+                  << boxes.frames[0].height() << " on a screen of " << boxes.screens[0].width() << " x "
+                  << boxes.screens[0].height() << "\n";
+        EXPECT_LE(boxes.frames[0].width(), boxes.screens[0].width());
+        EXPECT_LE(boxes.frames[0].height(), boxes.screens[0].height()) << boxes.frames[0].height();
+    }
+}
+
+// After any kind of failure the player can press "Confirm to submit" again.
+TEST_F(HostileServer, AfterAFailureTheRecordCanBeSentAgain)
+{
+    struct TCase {
+        const char* name;
+        THostileServer::TBehaviour first;
+    };
+    const TCase cases[] = {
+        {"a refusal", PostThen("HTTP/1.0 500 Internal Server Error\r\n\r\n", "")},
+        {"an answer cut off", BreakOff("HTTP/1.0 200 OK\r\n", true)},
+        {"a relocation", PostThen("HTTP/1.0 302 Found\r\nLocation: /login\r\n\r\n", "HTTP/1.0 200 OK\r\n\r\n")},
+        {"an answer that cannot be read", PostThen("HTTP/1.0 2x0 Odd\r\n\r\n", "")},
+        {"silence", [](TConnection& c, int) { c.Hold(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        THostileServer failing(c.first);
+        auto dialog = Dialog(failing);
+        Submit(*dialog);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_NE(boxes.texts[0], sentMessage);
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+
+        THostileServer accepting(PostThen("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", ""));
+        dialog->submitAddress = accepting.Address("/morvask/submit.php");
+        dialog->btConfirm->click();
+        EXPECT_EQ(boxes.texts.size(), 2);
+        EXPECT_EQ(boxes.texts.value(1), sentMessage);
+        EXPECT_EQ(accepting.accepted, 1);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
     }
 }

@@ -131,3 +131,42 @@ TEST(HttpResponse, NumbersMustBeDecimalAndFit)
     EXPECT_STREQ(StepName(Read(reader, "HTTP/1.0 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\n", 64)),
                  "more");
 }
+
+// An answer counts as whole only when it ends as its framing says: a header
+// with its empty line, a body of the announced length, or a body without a
+// length that ends with an orderly close. Anything else says where it broke.
+TEST(HttpResponse, AnAnswerCutShortByTheConnectionSaysWhere)
+{
+    struct TCase {
+        QByteArray answer;
+        bool reset;
+        TStep step;
+        QString brokenOff;
+    };
+    const TCase cases[] = {
+        {"", false, TStep::Complete, "broke off in its header"},
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n", false, TStep::Complete, "broke off in its header"},
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n", true, TStep::Complete, "broke off in its header"},
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/h", false, TStep::Complete, "broke off in its header"},
+        {"HTTP/1.0 302 Found\r\nLocation: /x\r\n", false, TStep::Relocate, "broke off in its header"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\nonly this", false, TStep::Complete,
+         "broke off after 9 of the 20 bytes it announced"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n", true, TStep::Complete,
+         "broke off after 0 of the 20 bytes it announced"},
+        {"HTTP/1.0 200 OK\r\n\r\n<p>Thanks", true, TStep::Complete, "broke off"},
+        {"<html>a page without a header", true, TStep::Complete, "broke off"},
+        // Whole answers.
+        {"HTTP/1.0 200 OK\r\n\r\n<p>Thanks", false, TStep::Complete, ""},
+        {"<html>a page without a header", false, TStep::Complete, ""},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK", true, TStep::Complete, ""},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", true, TStep::Complete, ""},
+    };
+    // One reader for all: each answer starts from nothing.
+    THttpResponseReader reader;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString() + (c.reset ? ", reset" : ", closed"));
+        Read(reader, c.answer, 5);
+        EXPECT_STREQ(StepName(reader.Closed(c.reset)), StepName(c.step));
+        EXPECT_EQ(reader.BrokenOff(), c.brokenOff);
+    }
+}

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "FakeHostLookup.h"
@@ -262,34 +263,37 @@ TEST_F(WinMessage, OnlyAnAcceptedRecordCountsAsSent)
         const bool sent = c.message == sentMessage;
         EXPECT_EQ(dialog->result() == QDialog::Accepted, sent) << c.response.toStdString();
         if (!sent) {
-            // The dialog stays as it is and will not send again.
-            EXPECT_FALSE(dialog->lbWaitMessage->isHidden());
+            // The dialog stays open, ready to send again.
+            EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
             dialog->btConfirmClick();
-            EXPECT_EQ(local.requests.size(), 1);
-            EXPECT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(local.requests.size(), 2);
+            EXPECT_EQ(messages.shown.size(), 2);
         }
     }
 }
 
-TEST_F(WinMessage, FailedConnectionKeepsTheDialogOpenAndInert)
+TEST_F(WinMessage, FailedConnectionKeepsTheDialogOpenForAnotherTry)
 {
     auto dialog = Dialog("Bob");
     dialog->submitAddress = "http://records.invalid/submit.php";
     dialog->btConfirmClick();
     EXPECT_EQ(messages.shown, QStringList{"Cannot connect server. can't resolve hostname to IP address"});
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog->lbWaitMessage->isHidden());
+    EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
 
-    // Now a server would answer, yet a further press sends nothing.
-    dialog->submitAddress = server.Address("/submit.php");
-    server.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
-    dialog->btConfirmClick();
-    EXPECT_TRUE(server.requests.isEmpty());
-    EXPECT_EQ(messages.shown.size(), 1);
     // The name check still runs on every press.
     dialog->Edit1->setText(" ");
     dialog->btConfirmClick();
     EXPECT_EQ(messages.shown.last(), "You have not filled in your name.");
+
+    // Now a server answers, and the next press sends the record.
+    dialog->Edit1->setText("Bob");
+    dialog->submitAddress = server.Address("/submit.php");
+    server.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
+    dialog->btConfirmClick();
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(messages.shown.last(), sentMessage);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(WinMessage, SubmissionAddressIsTheSiteBaseAndSubmitPage)
@@ -322,4 +326,106 @@ TEST_F(WinMessage, PopupShowsTheStepsModallyAndReturnsWhenClosed)
     EXPECT_EQ(shownSteps, "You've finished this puzzle in 123 steps.");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+TEST_F(WinMessage, EnterPressesTheFocusedButtonAndSubmitsFromTheNameField)
+{
+    struct TCase {
+        const char* name;
+        std::function<QWidget*(TWinMessage&)> target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool sent;
+    };
+    const auto name = [](TWinMessage& d) -> QWidget* { return d.Edit1; };
+    const auto confirm = [](TWinMessage& d) -> QWidget* { return d.btConfirm; };
+    const auto notSubmit = [](TWinMessage& d) -> QWidget* { return d.btNotSubmit; };
+    const TCase cases[] = {
+        {"Return in the name field", name, Qt::Key_Return, Qt::NoModifier, true},
+        {"Enter in the name field", name, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Return on Confirm to submit", confirm, Qt::Key_Return, Qt::NoModifier, true},
+        {"Enter on Confirm to submit", confirm, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Return on Do not submit", notSubmit, Qt::Key_Return, Qt::NoModifier, false},
+        {"Enter on Do not submit", notSubmit, Qt::Key_Enter, Qt::KeypadModifier, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestServer local;
+        local.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
+        messages.shown.clear();
+        auto dialog = Dialog("Bob");
+        dialog->submitAddress = local.Address("/submit.php");
+        dialog->show();
+        QWidget* target = c.target(*dialog);
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.modifiers);
+
+        EXPECT_EQ(local.requests.size(), c.sent ? 1 : 0);
+        EXPECT_EQ(messages.shown, c.sent ? QStringList{sentMessage} : QStringList{});
+        // Sent or not, the key closed the dialog.
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), c.sent ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+// The record carries the name in Latin-1. A name with a character outside it
+// is refused with the characters named, instead of going out with question
+// marks in their place; the player can then write it otherwise and send.
+TEST_F(WinMessage, ANameTheRecordCannotCarryIsRefused)
+{
+    struct TCase {
+        QString name;
+        QString named;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("\u0141ukasz"), QStringLiteral("\"\u0141\" (U+0141)")},
+        {QStringLiteral("\u03a9mega \u03c9 \u03a9"), QStringLiteral("\"\u03a9\" (U+03A9), \"\u03c9\" (U+03C9)")},
+        {QStringLiteral("Zo\u00eb \U0001F600"), QStringLiteral("\"\U0001F600\" (U+1F600)")},
+        {QStringLiteral("Al\u200bice"), QStringLiteral("\"\u200b\" (U+200B)")},
+        {QStringLiteral("\u20ac 5"), QStringLiteral("\"\u20ac\" (U+20AC)")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TTestServer local;
+        local.AnswerWith("HTTP/1.0 200 OK\r\n\r\n");
+        messages.shown.clear();
+        auto dialog = Dialog(c.name);
+        dialog->submitAddress = local.Address("/submit.php");
+        dialog->btConfirmClick();
+
+        EXPECT_EQ(messages.shown, QStringList{"Your name cannot be sent as it is: the records site takes only "
+                                              "Western European letters and signs, not "
+                                              + c.named + "."});
+        EXPECT_TRUE(local.requests.isEmpty());
+        EXPECT_EQ(dialog->Edit1->text(), c.name);
+        EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
+        EXPECT_FALSE(TWinMessage::submitStarted);
+
+        dialog->Edit1->setText(QStringLiteral("J\u00fcrgen"));
+        dialog->btConfirmClick();
+        ASSERT_EQ(local.requests.size(), 1);
+        const QByteArray& request = local.requests[0];
+        EXPECT_TRUE(request.mid(request.indexOf("\r\n\r\n") + 4).startsWith("n=J%FCrgen&l=3&"));
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    }
+}
+
+// The same record goes out again after a failure, and is then sent.
+TEST_F(WinMessage, ARecordRefusedOnceIsSentAgainOnTheNextPress)
+{
+    server.responder = [](QTcpSocket& connection, int index) {
+        connection.write(index == 0 ? "HTTP/1.0 503 Busy\r\n\r\n" : "HTTP/1.0 200 OK\r\n\r\n");
+        connection.disconnectFromHost();
+    };
+    auto dialog = Dialog("Bob");
+    dialog->btConfirmClick();
+    EXPECT_EQ(messages.shown, QStringList{"The server did not accept your record: 503 Busy"});
+    EXPECT_TRUE(dialog->lbWaitMessage->isHidden());
+
+    dialog->btConfirmClick();
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(SentBody(1), SentBody(0));
+    EXPECT_EQ(SentBody(0), "n=Bob&l=3&s=57&t=20050102030405&m=5394892&v=1.0");
+    EXPECT_EQ(messages.shown.value(1), sentMessage);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
