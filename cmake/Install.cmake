@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 set(MORVASK_APP_ID net.morvask.Morvask)
 
-foreach(program morvask morvask-records)
+foreach(program morvask morvask-records morvask-puzzles)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -17,6 +17,9 @@ if(TARGET morvask_audio)
 endif()
 
 install(FILES data/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Puzzle packs made by morvask-puzzles, read by the game from here.
+install(DIRECTORY data/packs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morvask/packs FILES_MATCHING PATTERN "*.pack")
 
 # The records site for each user: a systemd user socket on 127.0.0.1:8080 that
 # starts morvask-records at the first connection. The socket is enabled for

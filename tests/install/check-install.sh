@@ -17,6 +17,9 @@ expect() {
 }
 expect bin/morvask
 expect bin/morvask-records
+expect bin/morvask-puzzles
+expect share/morvask/packs/hardest.pack
+expect share/morvask/packs/graded.pack
 expect share/applications/net.morvask.Morvask.desktop
 expect share/metainfo/net.morvask.Morvask.metainfo.xml
 for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
