@@ -2,7 +2,7 @@
 
 #include "LoadRun.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <sqlite3.h>
 

@@ -5,7 +5,7 @@
 
 #include "LoadRun.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <cmath>
 #include <csignal>
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     std::size_t clients = 20;
     std::size_t count = 10000;
     bool crash = false;
-    std::string server = SiblingProgram("morvask-records");
+    std::string server = BuiltServerProgram();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--query" && i + 4 < argc) {

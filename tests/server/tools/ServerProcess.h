@@ -31,5 +31,5 @@ private:
     int port = 0;
 };
 
-// The server program built beside the running program (same directory).
-std::string SiblingProgram(const std::string& name);
+// The server program of the build these tools were built in.
+std::string BuiltServerProgram();
