@@ -548,6 +548,15 @@ void TRecordsServer::TImpl::LibraryLog(void* cls, const char* format, va_list ar
     while (!message.empty() && message.back() == '\n') {
         message.remove_suffix(1);
     }
+    // The library takes each connection for TCP, but it reads it from a
+    // local socket pair, where the TCP options it tries do not exist and the
+    // gate passes every byte on at once: these say nothing about a client.
+    for (const std::string_view local : {"Setting TCP_NODELAY option", "Setting TCP_CORK option",
+                                         "Failed to push the data from buffers to the network"}) {
+        if (message.starts_with(local)) {
+            return;
+        }
+    }
     std::string line = LocalTimeText() + " " + Printable(message, 300) + "\n";
     const std::lock_guard lock(self.logMutex);
     std::fwrite(line.data(), 1, line.size(), stderr);

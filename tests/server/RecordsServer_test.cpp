@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -452,6 +453,7 @@ TEST_F(RecordsSite, EveryControlCharacterIsEscapedInTheLog)
     // A request target with C0, DEL and C1 (U+0085, next line, in UTF-8), a
     // byte that is no UTF-8, and a backslash: each shows as an escape.
     const std::string target = "/morvask/\x1b[31m\x7f\xc2\x85\xff\\x";
+    EXPECT_EQ(Get("/morvask/").Status, 200);
     const TReply reply = Exchange("127.0.0.1", server->Port(),
                                   "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 3000);
     EXPECT_EQ(reply.Status, 400);
@@ -459,6 +461,9 @@ TEST_F(RecordsSite, EveryControlCharacterIsEscapedInTheLog)
     std::ifstream file(Log(), std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find(R"( /morvask/\x1B[31m\x7F\u0085\xFF\\x 400 )"), std::string::npos) << log;
+    // One line per request and nothing else: the page asked for, then the refusal.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find(" 127.0.0.1 GET /morvask/ 200\n"), std::string::npos) << log;
     for (std::size_t i = 0; i < log.size(); ++i) {
         const auto byte = static_cast<unsigned char>(log[i]);
         EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << "byte " << int{byte} << " at " << i;
