@@ -697,8 +697,10 @@ void TRecordsServer::Start(int listenSocket)
         flags, 0, nullptr, nullptr, &TImpl::Access, impl.get(),
         MHD_OPTION_EXTERNAL_LOGGER, &TImpl::LibraryLog, impl.get(),
         MHD_OPTION_THREAD_POOL_SIZE, 2u,
-        MHD_OPTION_CONNECTION_LIMIT, impl->ceiling,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, impl->limits.PerAddress,
+        // The gate holds the connections to the ceiling and to the limit per
+        // address; the library's own bound only leaves room for connections
+        // it has not finished closing yet.
+        MHD_OPTION_CONNECTION_LIMIT, 2 * impl->ceiling + 64,
         MHD_OPTION_CONNECTION_TIMEOUT, impl->limits.IdleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,
         MHD_OPTION_NOTIFY_COMPLETED, &TImpl::Completed, impl.get(),
@@ -711,7 +713,7 @@ void TRecordsServer::Start(int listenSocket)
     TImpl& self = *impl;
     impl->gate = std::make_unique<TRequestGate>(
         TScreenLimits{impl->limits.MaxHeaderBytes, impl->limits.MaxHeaderLines, impl->limits.MaxBody}, impl->ceiling,
-        [&self](int fd, const sockaddr* address, socklen_t length) {
+        impl->limits.PerAddress, [&self](int fd, const sockaddr* address, socklen_t length) {
             return MHD_add_connection(self.daemon, fd, address, length) == MHD_YES;
         },
         [&self](const std::string& address, const TRequestScreen& screen, const TRefusal& refusal) {

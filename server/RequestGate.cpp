@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -80,8 +81,8 @@ struct TRequestGate::TImpl {
         TEnd InnerEnd;
     };
 
-    TImpl(const TScreenLimits& bounds, unsigned most, TAdd adding, TReport reporting)
-        : limits(bounds), ceiling(most), add(std::move(adding)), report(std::move(reporting))
+    TImpl(const TScreenLimits& bounds, unsigned most, unsigned mostFromOne, TAdd adding, TReport reporting)
+        : limits(bounds), ceiling(most), perAddress(mostFromOne), add(std::move(adding)), report(std::move(reporting))
     {
     }
 
@@ -98,6 +99,10 @@ struct TRequestGate::TImpl {
 
     TScreenLimits limits;
     unsigned ceiling;
+    unsigned perAddress;
+    // Counted here rather than left to the library: refusing a connection
+    // handed to it from outside can leave its worker thread locked for good.
+    std::unordered_map<std::string, unsigned> fromAddress;
     TAdd add;
     TReport report;
     int listening = -1;
@@ -106,6 +111,7 @@ struct TRequestGate::TImpl {
     bool listeningWatched = false;
     TClock::time_point pausedUntil;
     std::unordered_set<TLink*> links;
+    std::unordered_set<TLink*> draining;
     std::vector<TLink*> closed; // freed once the events of this round are handled
     std::thread thread;
 };
@@ -158,6 +164,11 @@ void TRequestGate::TImpl::Accept()
             }
             return;
         }
+        const std::string from = AddressText(address);
+        if (fromAddress[from] >= perAddress) {
+            close(client);
+            continue;
+        }
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
             close(client);
@@ -172,7 +183,8 @@ void TRequestGate::TImpl::Accept()
         auto* link = new TLink(limits);
         link->Client = client;
         link->Inner = pair[0];
-        link->Address = AddressText(address);
+        link->Address = from;
+        ++fromAddress[from];
         links.insert(link);
         Watch(client, &link->ClientEnd, EPOLLIN, false);
         Watch(link->Inner, &link->InnerEnd, EPOLLIN, false);
@@ -340,6 +352,7 @@ void TRequestGate::TImpl::Flush(TLink& link)
         shutdown(link.Client, SHUT_WR);
         link.Draining = true;
         link.DrainUntil = TClock::now() + DrainTime;
+        draining.insert(&link);
     }
     Update(link);
 }
@@ -352,6 +365,10 @@ void TRequestGate::TImpl::Close(TLink& link)
     close(link.Client);
     link.Client = -1;
     close(link.Inner);
+    draining.erase(&link);
+    if (const auto count = fromAddress.find(link.Address); count != fromAddress.end() && --count->second == 0) {
+        fromAddress.erase(count);
+    }
     closed.push_back(&link);
 }
 
@@ -394,8 +411,8 @@ void TRequestGate::TImpl::Run()
             }
         }
         const auto now = TClock::now();
-        for (TLink* link : links) {
-            if (link->Draining && link->Client >= 0 && now > link->DrainUntil) {
+        for (TLink* link : std::vector<TLink*>(draining.begin(), draining.end())) {
+            if (now > link->DrainUntil) {
                 Close(*link);
             }
         }
@@ -414,8 +431,9 @@ void TRequestGate::TImpl::Run()
     }
 }
 
-TRequestGate::TRequestGate(const TScreenLimits& limits, unsigned ceiling, TAdd add, TReport report)
-    : impl(std::make_unique<TImpl>(limits, ceiling, std::move(add), std::move(report)))
+TRequestGate::TRequestGate(const TScreenLimits& limits, unsigned ceiling, unsigned perAddress, TAdd add,
+                           TReport report)
+    : impl(std::make_unique<TImpl>(limits, ceiling, perAddress, std::move(add), std::move(report)))
 {
 }
 

@@ -16,13 +16,15 @@
 class TRequestGate {
 public:
     // Hands the library its end of a connection; false when it will not
-    // serve it (its connection limits), in which case it has closed it.
+    // serve it, in which case it has closed it.
     using TAdd = std::function<bool(int fd, const sockaddr* address, socklen_t length)>;
     // Reports a refusal: the client's address and the refused request.
     using TReport = std::function<void(const std::string& address, const TRequestScreen& screen,
                                        const TRefusal& refusal)>;
 
-    TRequestGate(const TScreenLimits& limits, unsigned ceiling, TAdd add, TReport report);
+    // At most `ceiling` connections at once and `perAddress` from one address;
+    // more wait in the listening queue, or are closed at once.
+    TRequestGate(const TScreenLimits& limits, unsigned ceiling, unsigned perAddress, TAdd add, TReport report);
     ~TRequestGate();
     TRequestGate(const TRequestGate&) = delete;
     TRequestGate& operator=(const TRequestGate&) = delete;

@@ -387,6 +387,14 @@ struct TServerRun {
     std::unique_ptr<TServerProcess> process;
 };
 
+// Stops the server with SIGTERM: true when it ended by itself with status 0,
+// not by its own time limit on stopping.
+bool StoppedCleanly(TServerRun& server)
+{
+    const int status = server.process->Signal(SIGTERM);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::int64_t CountRows(const std::string& database, const std::string& where = "1")
 {
     sqlite3* db = nullptr;
@@ -479,12 +487,14 @@ THostileOutcome FileLimitFlood(const THostileSetup& setup)
         open = crowd.Open();
     }
     const TReply after = Exchange("127.0.0.1", server.Port(), GetRequest(), 3000);
+    const bool stopped = StoppedCleanly(server);
     THostileOutcome outcome;
     outcome.Passed = cpu < 0.25 && mostFiles < static_cast<std::size_t>(limit) && after.Status == 200 &&
-                     after.Millis < 1000;
+                     after.Millis < 1000 && stopped;
     outcome.Detail = Format("%zu connections held (%zu open) against a file limit of %d: server used %.0f%% of a "
-                            "core, at most %zu files open; GET afterwards %d in %.0f ms",
-                            addresses * perAddress, open, limit, cpu * 100, mostFiles, after.Status, after.Millis);
+                            "core, at most %zu files open; GET afterwards %d in %.0f ms; SIGTERM %s",
+                            addresses * perAddress, open, limit, cpu * 100, mostFiles, after.Status, after.Millis,
+                            stopped ? "stopped it cleanly" : "did not stop it cleanly");
     return outcome;
 }
 
@@ -546,12 +556,13 @@ THostileOutcome PerAddress(const THostileSetup& setup)
             close(fd);
         }
     }
+    const bool stopped = StoppedCleanly(server);
     THostileOutcome outcome;
-    outcome.Passed = extra.Status == 0 && !extra.TimedOut && other.Status == 200 && within.Status == 200;
+    outcome.Passed = extra.Status == 0 && !extra.TimedOut && other.Status == 200 && within.Status == 200 && stopped;
     outcome.Detail = Format("64 connections held from one address: the 65th %s; another address got %d; "
-                            "a held one got %d",
+                            "a held one got %d; SIGTERM %s",
                             extra.Status != 0 ? "was served" : extra.TimedOut ? "hung" : "was closed at once",
-                            other.Status, within.Status);
+                            other.Status, within.Status, stopped ? "stopped it cleanly" : "did not stop it cleanly");
     return outcome;
 }
 
