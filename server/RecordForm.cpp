@@ -2,7 +2,7 @@
 
 #include "model/Puzzles.h"
 #include "model/Solver.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <charconv>
 #include <ctime>

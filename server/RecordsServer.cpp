@@ -1,6 +1,7 @@
 #include "RecordsServer.h"
 
 #include "RankingPage.h"
+#include "RequestGate.h"
 
 #include <microhttpd.h>
 
@@ -40,15 +41,55 @@ std::string LocalTimeText()
     return text;
 }
 
-// Request paths and reasons go into the log; keep each entry on one line.
+// Request paths and reasons go into the log: each entry stays on one line and
+// shows every control character (C0, DEL, C1) and every byte that is not
+// UTF-8 as an escape, so that no text from a client can pass for an entry of
+// its own or drive a terminal.
 std::string Printable(std::string_view text, std::size_t limit)
 {
     std::string out;
-    for (const char c : text.substr(0, limit)) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += (byte < 32 || byte == 127) ? '?' : c;
+    const auto escape = [&out](unsigned value, const char* format) {
+        char code[8];
+        std::snprintf(code, sizeof code, format, value);
+        out += code;
+    };
+    std::size_t i = 0;
+    for (; i < text.size() && i < limit;) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) {
+                escape(byte, "\\x%02X");
+            } else if (byte == '\\') {
+                out += "\\\\";
+            } else {
+                out += static_cast<char>(byte);
+            }
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence, shortest form, no surrogate, at most U+10FFFF.
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        char32_t code = length == 4 ? byte & 0x07u : length == 3 ? byte & 0x0Fu : byte & 0x1Fu;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+                !(code >= 0xD800 && code <= 0xDFFF);
+        if (!valid) {
+            escape(byte, "\\x%02X");
+            ++i;
+        } else if (code >= 0x80 && code <= 0x9F) {
+            escape(static_cast<unsigned>(code), "\\u%04X");
+            i += length;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
     }
-    return text.size() > limit ? out + "..." : out;
+    return i < text.size() ? out + "..." : out;
 }
 
 } // namespace
@@ -238,8 +279,9 @@ std::string ClientAddress(MHD_Connection* connection)
     return text;
 }
 
-// Each connection holds its socket and the watchdog's duplicate; the rest of
-// the file limit is kept for the database, the log and the listening socket.
+// Each connection holds its socket, the two ends of the pair the library reads
+// it through, and the watchdog's duplicate; the rest of the file limit is kept
+// for the database, the log and the listening socket.
 unsigned CeilingFromFileLimit()
 {
     rlimit files{};
@@ -250,8 +292,11 @@ unsigned CeilingFromFileLimit()
         getrlimit(RLIMIT_NOFILE, &files);
     }
     constexpr rlim_t reserve = 64;
-    const rlim_t usable = files.rlim_cur > reserve + 16 ? (files.rlim_cur - reserve) / 2 : 8;
-    return static_cast<unsigned>(std::min<rlim_t>(usable, 100000));
+    const rlim_t usable = files.rlim_cur > reserve + 32 ? (files.rlim_cur - reserve) / 4 : 8;
+    // A connection holding a header at the limit costs about 18 KB: the
+    // ceiling keeps them all within 80 MB above the server's own few.
+    constexpr rlim_t byMemory = 4000;
+    return static_cast<unsigned>(std::min<rlim_t>(usable, byMemory));
 }
 
 } // namespace
@@ -290,6 +335,8 @@ struct TRecordsServer::TImpl {
     void Watch();
 
     void Log(MHD_Connection* connection, const TRequest& request, int status, std::string_view text);
+    void LogLine(const std::string& address, std::string_view method, std::string_view path, int status,
+                 std::string_view text);
 
     std::string base;
     TRecordStore& store;
@@ -297,6 +344,7 @@ struct TRecordsServer::TImpl {
     TServerLimits limits;
     unsigned ceiling = 0;
     MHD_Daemon* daemon = nullptr;
+    std::unique_ptr<TRequestGate> gate;
 
     std::mutex pagesMutex;
     std::shared_ptr<const TPages> pages;
@@ -504,6 +552,15 @@ void TRecordsServer::TImpl::LibraryLog(void* cls, const char* format, va_list ar
     while (!message.empty() && message.back() == '\n') {
         message.remove_suffix(1);
     }
+    // The library takes each connection for TCP, but it reads it from a
+    // local socket pair, where the TCP options it tries do not exist and the
+    // gate passes every byte on at once: these say nothing about a client.
+    for (const std::string_view local : {"Setting TCP_NODELAY option", "Setting TCP_CORK option",
+                                         "Failed to push the data from buffers to the network"}) {
+        if (message.starts_with(local)) {
+            return;
+        }
+    }
     std::string line = LocalTimeText() + " " + Printable(message, 300) + "\n";
     const std::lock_guard lock(self.logMutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -512,8 +569,14 @@ void TRecordsServer::TImpl::LibraryLog(void* cls, const char* format, va_list ar
 void TRecordsServer::TImpl::Log(MHD_Connection* connection, const TRequest& request, int status,
                                 std::string_view text)
 {
-    std::string line = LocalTimeText() + " " + ClientAddress(connection) + " " + Printable(request.Method, 16) + " " +
-                       Printable(request.Path, 200) + " " + std::to_string(status);
+    LogLine(ClientAddress(connection), request.Method, request.Path, status, text);
+}
+
+void TRecordsServer::TImpl::LogLine(const std::string& address, std::string_view method, std::string_view path,
+                                    int status, std::string_view text)
+{
+    std::string line = LocalTimeText() + " " + address + " " + Printable(method, 16) + " " + Printable(path, 200) +
+                       " " + std::to_string(status);
     if (status >= 400) {
         line += " " + Printable(text, 120);
     }
@@ -671,33 +734,44 @@ unsigned TRecordsServer::ConnectionCeiling() const
 void TRecordsServer::Start(int listenSocket)
 {
     impl->RenewPages();
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    getsockname(listenSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
-    if (address.ss_family == AF_INET6) {
-        flags |= MHD_USE_IPv6;
-    }
-    // The per-connection memory holds the request header and the answer's
-    // header; the body limit and the header limits are checked against
-    // their own figures above it.
-    const std::size_t connectionMemory = 2 * impl->limits.MaxHeaderBytes + 16 * 1024;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
+                     MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC;
+    // The library sees only what the gate has let through: a header within
+    // its limits and a body of at most MaxBody. Its memory per connection
+    // holds those and the answer's header. Above 32 KiB the library maps that
+    // memory from the system for each connection, so pages no request touches
+    // cost nothing and all of it goes back when the connection ends; below,
+    // it comes from the heap, where the churn of refused connections leaves
+    // it resident (2,160 connections: 57 MB against 47 MB).
+    const std::size_t connectionMemory =
+        std::max<std::size_t>(impl->limits.MaxHeaderBytes + impl->limits.MaxBody + 8 * 1024, 40 * 1024);
     impl->daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &TImpl::Access, impl.get(),
         MHD_OPTION_EXTERNAL_LOGGER, &TImpl::LibraryLog, impl.get(),
-        MHD_OPTION_LISTEN_SOCKET, listenSocket,
         MHD_OPTION_THREAD_POOL_SIZE, 2u,
-        MHD_OPTION_CONNECTION_LIMIT, impl->ceiling,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, impl->limits.PerAddress,
+        // The gate holds the connections to the ceiling and to the limit per
+        // address; the library's own bound only leaves room for connections
+        // it has not finished closing yet.
+        MHD_OPTION_CONNECTION_LIMIT, 2 * impl->ceiling + 64,
         MHD_OPTION_CONNECTION_TIMEOUT, impl->limits.IdleSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,
         MHD_OPTION_NOTIFY_COMPLETED, &TImpl::Completed, impl.get(),
         MHD_OPTION_NOTIFY_CONNECTION, &TImpl::Connected, impl.get(),
-        MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<unsigned>(SOMAXCONN),
         MHD_OPTION_END);
     if (impl->daemon == nullptr) {
+        close(listenSocket);
         throw std::runtime_error("cannot start serving (see the log above)");
     }
+    TImpl& self = *impl;
+    impl->gate = std::make_unique<TRequestGate>(
+        TScreenLimits{impl->limits.MaxHeaderBytes, impl->limits.MaxHeaderLines, impl->limits.MaxBody}, impl->ceiling,
+        impl->limits.PerAddress, [&self](int fd, const sockaddr* address, socklen_t length) {
+            return MHD_add_connection(self.daemon, fd, address, length) == MHD_YES;
+        },
+        [&self](const std::string& address, const TRequestScreen& screen, const TRefusal& refusal) {
+            self.LogLine(address, screen.Method(), screen.Target(), refusal.Status, refusal.Text);
+        });
+    impl->gate->Start(listenSocket);
     impl->writer = std::thread([this] { impl->Write(); });
     impl->watchdog = std::thread([this] { impl->Watch(); });
 }
@@ -715,6 +789,8 @@ void TRecordsServer::Stop()
     // The writer finishes what it has taken and resumes every connection it
     // suspended: the library must not be stopped with one still suspended.
     impl->writer.join();
+    // No new connection reaches the library once it stops.
+    impl->gate->Stop();
     MHD_stop_daemon(impl->daemon);
     impl->daemon = nullptr;
     {

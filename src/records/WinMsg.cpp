@@ -11,7 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Colours.h"
 #include "platform/Messages.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 #include "records/RecordsSite.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "WindowTestSupport.h"
 #include "ServerProcess.h"
 #include "platform/Clock.h"
+#include "recordcode/RecordCode.h"
 #include "records/HttpClient.h"
-#include "records/RecordCode.h"
 #include "records/WinMsg.h"
 
 #include <QBuffer>

@@ -14,7 +14,7 @@
 #include "ScopedService.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 #include "records/RecordsSite.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Hostile.h"
 #include "LoadRun.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

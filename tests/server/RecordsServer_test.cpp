@@ -4,7 +4,7 @@
 #include "Hostile.h"
 #include "LoadRun.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,9 +16,11 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -399,6 +401,13 @@ TEST_F(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
         const std::size_t bare = get({}).size() - 2; // without the blank line ending the header
         return get("X-Pad: " + std::string(size - bare - 9, 'p') + "\r\n");
     };
+    const auto arguments = [](int count) {
+        std::string query;
+        for (int i = 0; i < count; ++i) {
+            query += (i == 0 ? "?a" : "&a") + std::to_string(i) + "=1";
+        }
+        return query;
+    };
     const auto chunked = [](const std::string& content) {
         char size[16];
         std::snprintf(size, sizeof size, "%zx", content.size());
@@ -424,12 +433,52 @@ TEST_F(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
         {"two different Content-Lengths", post(length + "Content-Length: 3\r\n", body), 400},
         {"a Content-Length with a chunked body", post(length + "Transfer-Encoding: chunked\r\n", chunked(body)), 400},
         {"a Content-Length beyond 64 bits", post("Content-Length: 99999999999999999999999\r\n", body), 413},
+        {"a blank before the colon of Transfer-Encoding, a record smuggled in the body",
+         post(length + "Transfer-Encoding : chunked\r\n", body), 400},
+        {"a NUL cutting the path short", std::string("POST /morvask/submit.php\0.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                     "Connection: close\r\n", 57) + length + "\r\n" + body, 400},
+        {"a Content-Length with letters", post("Content-Length: 1e2\r\n", body), 400},
+        {"the gzip transfer coding", post("Transfer-Encoding: gzip\r\n", body), 501},
+        {"a query past 16 KiB", get({}).insert(13, "?" + std::string(16384, 'q')), 431},
+        {"1,000 query arguments", get({}).insert(13, arguments(1000)), 431},
+        {"a chunked record with 65 trailer lines",
+         post("Transfer-Encoding: chunked\r\n", chunked(Valid("Trailed", 3, 57)).insert(
+                                                    chunked(Valid("Trailed", 3, 57)).size() - 2, lines(65))), 431},
     };
     for (const auto& c : cases) {
         const TReply reply = Exchange("127.0.0.1", server->Port(), c.Request, 3000);
         EXPECT_EQ(reply.Status, c.Status) << c.Label << ": " << reply.Raw.substr(0, 200);
+        EXPECT_TRUE(WellFormed(reply.Raw)) << c.Label << ": " << reply.Raw.substr(0, 400);
+        EXPECT_LT(reply.Millis, 1000) << c.Label;
     }
     EXPECT_EQ(Rows(), 2) << "the chunked record and the one with a repeated length";
+}
+
+TEST_F(RecordsSite, EveryControlCharacterIsEscapedInTheLog)
+{
+    // A request target with C0, DEL and C1 (U+0085, next line, in UTF-8), a
+    // byte that is no UTF-8, and a backslash: each shows as an escape.
+    const std::string target = "/morvask/\x1b[31m\x7f\xc2\x85\xff\\x";
+    EXPECT_EQ(Get("/morvask/").Status, 200);
+    const TReply reply = Exchange("127.0.0.1", server->Port(),
+                                  "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 3000);
+    EXPECT_EQ(reply.Status, 400);
+    server->Signal(SIGTERM);
+    std::ifstream file(Log(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find(R"( /morvask/\x1B[31m\x7F\u0085\xFF\\x 400 )"), std::string::npos) << log;
+    // One line per request and nothing else: the page asked for, then the refusal.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find(" 127.0.0.1 GET /morvask/ 200\n"), std::string::npos) << log;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(log[i]);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << "byte " << int{byte} << " at " << i;
+        if (byte == 0xC2 && i + 1 < log.size()) {
+            const auto next = static_cast<unsigned char>(log[i + 1]);
+            EXPECT_FALSE(next >= 0x80 && next <= 0x9F) << "a C1 character at " << i;
+        }
+    }
+    Start();
 }
 
 TEST_F(RecordsSite, AnIdleKeptAliveConnectionIsClosedAfterAFewSeconds)

@@ -5,7 +5,7 @@
 #include "LoadRun.h"
 #include "RecordsServer.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "LoadRun.h"
 
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <httplib.h>
 #include <sqlite3.h>

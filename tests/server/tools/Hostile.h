@@ -43,6 +43,10 @@ struct TReply {
 };
 TReply Exchange(const std::string& from, int port, const std::string& request, int timeoutMs);
 
+// One status line, one header block with one Content-Length, and a body of
+// exactly that length.
+bool WellFormed(const std::string& raw);
+
 // Raises this process's open-file limit to its hard limit; the crowds hold
 // thousands of sockets.
 void RaiseFileLimit();

@@ -1,4 +1,4 @@
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <cmath>
 #include <string>

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -107,9 +106,9 @@ int TServerProcess::Signal(int signal)
     return status;
 }
 
-std::string SiblingProgram(const std::string& name)
+std::string BuiltServerProgram()
 {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+    return MORVASK_RECORDS_SERVER;
 }
 
 std::vector<std::string> UnlimitedSenders()

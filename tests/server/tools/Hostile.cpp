@@ -2,7 +2,7 @@
 
 #include "LoadRun.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <sqlite3.h>
 
@@ -222,14 +222,16 @@ private:
 
 // A crowd of connections held open from several addresses. Idle ones send
 // nothing; slow ones send one byte of a never-ending request every interval.
+// Heavy ones send `heavy` bytes of a header at once and then nothing.
 // One the server closes is opened again, as an attacker would.
 class TCrowd {
 public:
-    enum class TKind { Idle, Slow };
+    enum class TKind { Idle, Slow, Heavy };
 
     TCrowd(int serverPort, TKind crowdKind, std::size_t addresses, std::size_t perAddress,
-           std::chrono::milliseconds interval = std::chrono::milliseconds(2000))
-        : port(serverPort), kind(crowdKind), every(interval)
+           std::chrono::milliseconds interval = std::chrono::milliseconds(2000), std::size_t heavyBytes = 0)
+        : port(serverPort), kind(crowdKind),
+          heavy("GET /morvask/ HTTP/1.1\r\nHost: x\r\nX-a: " + std::string(heavyBytes, 'a')), every(interval)
     {
         for (std::size_t a = 0; a < addresses; ++a) {
             for (std::size_t i = 0; i < perAddress; ++i) {
@@ -283,6 +285,9 @@ private:
                         ++connected;
                         member.Sent = 0;
                         member.NextByte = TClock::now(); // the first byte at once
+                        if (kind == TKind::Heavy) {
+                            send(member.Fd, heavy.data(), heavy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                        }
                     }
                 }
                 openNow += member.Fd >= 0 ? 1 : 0;
@@ -319,6 +324,7 @@ private:
 
     int port;
     TKind kind;
+    std::string heavy;
     std::chrono::milliseconds every;
     std::vector<TMember> members;
     std::atomic<bool> done{false};
@@ -381,6 +387,14 @@ struct TServerRun {
     std::string log;
     std::unique_ptr<TServerProcess> process;
 };
+
+// Stops the server with SIGTERM: true when it ended by itself with status 0,
+// not by its own time limit on stopping.
+bool StoppedCleanly(TServerRun& server)
+{
+    const int status = server.process->Signal(SIGTERM);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 std::int64_t CountRows(const std::string& database, const std::string& where = "1")
 {
@@ -474,12 +488,14 @@ THostileOutcome FileLimitFlood(const THostileSetup& setup)
         open = crowd.Open();
     }
     const TReply after = Exchange("127.0.0.1", server.Port(), GetRequest(), 3000);
+    const bool stopped = StoppedCleanly(server);
     THostileOutcome outcome;
     outcome.Passed = cpu < 0.25 && mostFiles < static_cast<std::size_t>(limit) && after.Status == 200 &&
-                     after.Millis < 1000;
+                     after.Millis < 1000 && stopped;
     outcome.Detail = Format("%zu connections held (%zu open) against a file limit of %d: server used %.0f%% of a "
-                            "core, at most %zu files open; GET afterwards %d in %.0f ms",
-                            addresses * perAddress, open, limit, cpu * 100, mostFiles, after.Status, after.Millis);
+                            "core, at most %zu files open; GET afterwards %d in %.0f ms; SIGTERM %s",
+                            addresses * perAddress, open, limit, cpu * 100, mostFiles, after.Status, after.Millis,
+                            stopped ? "stopped it cleanly" : "did not stop it cleanly");
     return outcome;
 }
 
@@ -541,12 +557,13 @@ THostileOutcome PerAddress(const THostileSetup& setup)
             close(fd);
         }
     }
+    const bool stopped = StoppedCleanly(server);
     THostileOutcome outcome;
-    outcome.Passed = extra.Status == 0 && !extra.TimedOut && other.Status == 200 && within.Status == 200;
+    outcome.Passed = extra.Status == 0 && !extra.TimedOut && other.Status == 200 && within.Status == 200 && stopped;
     outcome.Detail = Format("64 connections held from one address: the 65th %s; another address got %d; "
-                            "a held one got %d",
+                            "a held one got %d; SIGTERM %s",
                             extra.Status != 0 ? "was served" : extra.TimedOut ? "hung" : "was closed at once",
-                            other.Status, within.Status);
+                            other.Status, within.Status, stopped ? "stopped it cleanly" : "did not stop it cleanly");
     return outcome;
 }
 
@@ -640,6 +657,142 @@ THostileOutcome ContentLengths(const THostileSetup& setup)
     outcome.Passed = reply.Status == 400 && CountRows(server.database) == 0;
     outcome.Detail = Format("two different Content-Length headers answered %d, %lld rows stored", reply.Status,
                             static_cast<long long>(CountRows(server.database)));
+    return outcome;
+}
+
+// Sends `request` and reads until the server closes (or `timeoutMs` passes).
+std::string ExchangeUntilClosed(int port, const std::string& request, int timeoutMs)
+{
+    const auto start = TClock::now();
+    const int fd = ConnectFrom("127.0.0.1", port, timeoutMs);
+    std::string raw;
+    if (fd < 0) {
+        return raw;
+    }
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[8192];
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int left = timeoutMs - static_cast<int>(MillisSince(start));
+        if (left <= 0 || poll(&ready, 1, left) <= 0) {
+            break;
+        }
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        raw.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return raw;
+}
+
+THostileOutcome HttpEdges(const THostileSetup& setup)
+{
+    TServerRun server(setup, "http-edges");
+    const std::string body = ValidBody("Edge");
+    const auto post = [&](const std::string& target, const std::string& headers) {
+        return "POST " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\n" + headers + "\r\n";
+    };
+    const auto get = [](const std::string& target, const std::string& headers = {}) {
+        return "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n";
+    };
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    std::string arguments;
+    for (int i = 0; i < 1000; ++i) {
+        arguments += (i == 0 ? "?a" : "&a") + std::to_string(i) + "=1";
+    }
+    std::string trailers;
+    for (int i = 0; i < 70; ++i) {
+        trailers += "X-T" + std::to_string(i) + ": t\r\n";
+    }
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    const std::string chunked = std::string(size) + "\r\n" + body + "\r\n0\r\n";
+    struct TCase {
+        const char* Label;
+        std::string Request;
+        int Status;
+    };
+    const std::vector<TCase> cases = {
+        {"a blank before the colon of Transfer-Encoding",
+         post("/morvask/submit.php", length + "Transfer-Encoding : chunked\r\n") + body, 400},
+        {"a tab before the colon", post("/morvask/submit.php", length + "Content-Type\t: text/plain\r\n") + body, 400},
+        {"a NUL in the path", post(std::string("/morvask/submit.php\0x", 21), length) + body, 400},
+        {"a control byte in the path", get("/morvask/\x01"), 400},
+        {"a DEL in the path", get("/morvask/\x7F"), 400},
+        {"a control byte in a header value", get("/morvask/", "X-a: b\x01" "c\r\n"), 400},
+        {"a Content-Length with letters", post("/morvask/submit.php", "Content-Length: 12abc\r\n") + body, 400},
+        {"a Content-Length with a sign", post("/morvask/submit.php", "Content-Length: +" +
+                                              std::to_string(body.size()) + "\r\n") + body, 400},
+        {"a header line without a colon", get("/morvask/", "X-a b\r\n"), 400},
+        {"the gzip transfer coding", post("/morvask/submit.php", "Transfer-Encoding: gzip\r\n") + body, 501},
+        {"gzip before chunked", post("/morvask/submit.php", "Transfer-Encoding: gzip, chunked\r\n") + chunked + "\r\n",
+         501},
+        {"a query of 20 KB", get("/morvask/?" + std::string(20000, 'q')), 431},
+        {"1,000 query arguments", get("/morvask/" + arguments), 431},
+        {"70 trailer lines", post("/morvask/submit.php", "Transfer-Encoding: chunked\r\n") + chunked + trailers + "\r\n",
+         431},
+        {"a header of 60 KB", get("/morvask/", "X-a: " + std::string(60000, 'a') + "\r\n"), 431},
+        {"a NUL after a sound request on one connection",
+         "GET /morvask/records.json HTTP/1.1\r\nHost: x\r\n\r\n" +
+             post(std::string("/morvask/submit.php\0x", 21), length) + body, 400},
+    };
+    THostileOutcome outcome{true, ""};
+    for (const TCase& c : cases) {
+        TReply reply = Exchange("127.0.0.1", server.Port(), c.Request, 3000);
+        std::string refusal = reply.Raw;
+        if (c.Request.starts_with("GET /morvask/records.json")) {
+            // The request before the refused one is answered first.
+            const auto start = TClock::now();
+            const std::string raw = ExchangeUntilClosed(server.Port(), c.Request, 3000);
+            reply.Millis = MillisSince(start);
+            const auto next = raw.find("HTTP/1.1 ", 1);
+            refusal = raw.starts_with("HTTP/1.1 200 ") && next != std::string::npos ? raw.substr(next) : std::string();
+            reply.Status = std::atoi(refusal.c_str() + std::min<std::size_t>(9, refusal.size()));
+        }
+        const bool held = refusal.compare(0, 12, "HTTP/1.1 " + std::to_string(c.Status)) == 0 && WellFormed(refusal) &&
+                          reply.Millis < 1000;
+        outcome.Passed = outcome.Passed && held;
+        if (!held) {
+            outcome.Detail += Format("%s: %d in %.0f ms%s; ", c.Label, reply.Status, reply.Millis,
+                                     reply.Status != 0 && !WellFormed(refusal) ? " (malformed answer)" : "");
+        }
+    }
+    const std::int64_t rows = CountRows(server.database);
+    outcome.Passed = outcome.Passed && rows == 0;
+    outcome.Detail += Format("%zu requests at the edges of HTTP, %lld records stored", cases.size(),
+                             static_cast<long long>(rows));
+    return outcome;
+}
+
+// Connections that each hold as much of an unfinished header as the server
+// takes in, first within the header limit, then beyond it: at full size the
+// server's whole connection ceiling (4,000) and a few more.
+THostileOutcome CeilingMemory(const THostileSetup& setup)
+{
+    TServerRun server(setup, "ceiling-memory");
+    const std::size_t addresses = Full(setup) ? 67 : 5;
+    constexpr std::size_t perAddress = 60;
+    THostileOutcome outcome{true, ""};
+    for (const std::size_t bytes : {std::size_t{16000}, std::size_t{40000}}) {
+        TMemoryWatch memory(server.Pid());
+        std::size_t open = 0;
+        {
+            TCrowd crowd(server.Port(), TCrowd::TKind::Heavy, addresses, perAddress, std::chrono::milliseconds(2000),
+                         bytes);
+            crowd.WaitConnected(std::chrono::seconds(20));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            open = crowd.Open();
+        }
+        outcome.Passed = outcome.Passed && memory.WithinBound();
+        outcome.Detail += Format("%zu connections with %zu bytes of header each (%zu open): %s; ",
+                                 addresses * perAddress, bytes, open, memory.Report().c_str());
+    }
+    const TReply after = Exchange("127.0.0.1", server.Port(), GetRequest(), 3000);
+    outcome.Passed = outcome.Passed && after.Status == 200;
+    outcome.Detail += Format("GET afterwards %d", after.Status);
     return outcome;
 }
 
@@ -737,6 +890,23 @@ THostileOutcome RecordRules(const THostileSetup& setup)
 
 } // namespace
 
+// One status line, one header block with one Content-Length, and a body of
+// exactly that length: the answer a client can read without guessing.
+bool WellFormed(const std::string& raw)
+{
+    const auto end = raw.find("\r\n\r\n");
+    if (!raw.starts_with("HTTP/1.1 ") || end == std::string::npos) {
+        return false;
+    }
+    const std::string head = raw.substr(0, end + 2);
+    const auto length = head.find("\r\nContent-Length: ");
+    if (length == std::string::npos || head.find("\r\nContent-Length: ", length + 1) != std::string::npos ||
+        head.find("HTTP/1.1 ", 1) != std::string::npos) {
+        return false;
+    }
+    return raw.size() - end - 4 == std::strtoul(head.c_str() + length + 18, nullptr, 10);
+}
+
 TReply Exchange(const std::string& from, int port, const std::string& request, int timeoutMs)
 {
     const auto start = TClock::now();
@@ -766,6 +936,8 @@ const std::vector<THostileCase>& HostileCases()
         {"header-size", "50,000 (CI: 2,000) header lines of 8 KB", LongHeaderLines},
         {"header-lines", "5.5 million (CI: 500,000) short header lines", ManyHeaderLines},
         {"content-length", "two different Content-Length headers", ContentLengths},
+        {"http-edges", "malformed request lines, headers, lengths, codings, queries and trailers", HttpEdges},
+        {"ceiling-memory", "4,020 (CI: 300) connections holding unfinished headers", CeilingMemory},
         {"port", "a second server on a taken port", SecondServer},
         {"moved", "the database's folder removed while serving", MovedDatabase},
         {"stop", "SIGTERM with slow and idle clients connected", StopUnderLoad},

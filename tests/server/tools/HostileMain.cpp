@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     THostileSetup setup;
-    setup.Server = SiblingProgram("morvask-records");
+    setup.Server = BuiltServerProgram();
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];

@@ -5,7 +5,7 @@
 
 #include "LoadRun.h"
 #include "ServerProcess.h"
-#include "records/RecordCode.h"
+#include "recordcode/RecordCode.h"
 
 #include <cmath>
 #include <csignal>
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     // Every record comes from this one address, so the limits per sender
     // are lifted unless asked for.
     std::vector<std::string> limits = UnlimitedSenders();
-    std::string server = SiblingProgram("morvask-records");
+    std::string server = BuiltServerProgram();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--query" && i + 4 < argc) {

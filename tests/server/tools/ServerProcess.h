@@ -36,5 +36,5 @@ private:
 // thousands of records from one address.
 std::vector<std::string> UnlimitedSenders();
 
-// The server program built beside the running program (same directory).
-std::string SiblingProgram(const std::string& name);
+// The server program of the build these tools were built in.
+std::string BuiltServerProgram();
