@@ -1,0 +1,414 @@
+#include "PgRecordStore.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+// Each entry brings the schema from the version before it to its own.
+// Append only: a database that ran an entry never runs it again.
+const std::array<const char*, TPgRecordStore::SchemaVersion> Upgrades = {
+    // 1: one row per name and puzzle (that name's best), when and from where
+    // it arrived, the admissions the limits count, and the blocks.
+    "CREATE TABLE records("
+    " id bigserial PRIMARY KEY,"
+    " name text NOT NULL,"
+    " level smallint NOT NULL CHECK (level BETWEEN 1 AND 10),"
+    " steps integer NOT NULL CHECK (steps > 0),"
+    " stamp text NOT NULL,"
+    " code integer NOT NULL,"
+    " received timestamptz NOT NULL DEFAULT clock_timestamp(),"
+    " address text NOT NULL DEFAULT '',"
+    " UNIQUE (level, name));"
+    "CREATE INDEX records_ranking ON records(level, steps, received, id);"
+    "CREATE INDEX records_by_name ON records(name);"
+    "CREATE INDEX records_by_address ON records(address);"
+    "CREATE TABLE record_admissions("
+    " address text NOT NULL,"
+    " name text NOT NULL,"
+    " at timestamptz NOT NULL DEFAULT clock_timestamp());"
+    "CREATE INDEX record_admissions_by_address ON record_admissions(address, at);"
+    "CREATE INDEX record_admissions_by_name ON record_admissions(name, at);"
+    "CREATE INDEX record_admissions_by_time ON record_admissions(at);"
+    "CREATE TABLE record_blocks("
+    " kind text NOT NULL CHECK (kind IN ('address', 'name')),"
+    " value text NOT NULL,"
+    " since timestamptz NOT NULL DEFAULT clock_timestamp(),"
+    " PRIMARY KEY (kind, value));",
+};
+
+// Any fixed number: it keeps two servers from upgrading at the same time.
+constexpr const char* UpgradeLock = "SELECT pg_advisory_xact_lock(4271190412)";
+
+constexpr const char* Columns =
+    "id, name, level, steps, stamp, code,"
+    " to_char(received AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), address";
+
+constexpr const char* Matching = "($1::smallint IS NULL OR level = $1) AND ($2::text IS NULL OR name = $2)"
+                                 " AND ($3::text IS NULL OR address = $3)";
+
+// Admissions older than this count for no limit any more.
+constexpr const char* AdmissionsKept = "interval '10 minutes'";
+
+std::vector<TPgStoredRecord> ReadRecords(const TPgResult& rows)
+{
+    std::vector<TPgStoredRecord> records;
+    records.reserve(static_cast<std::size_t>(rows.Rows()));
+    for (int row = 0; row < rows.Rows(); ++row) {
+        TPgStoredRecord stored;
+        stored.Id = rows.Integer(row, 0);
+        stored.Record.Name = rows.Text(row, 1);
+        stored.Record.Level = static_cast<std::int32_t>(rows.Integer(row, 2));
+        stored.Record.Steps = static_cast<std::int32_t>(rows.Integer(row, 3));
+        stored.Record.Stamp = rows.Text(row, 4);
+        stored.Record.Code = static_cast<std::int32_t>(rows.Integer(row, 5));
+        stored.Received = rows.Text(row, 6);
+        stored.Address = rows.Text(row, 7);
+        records.push_back(std::move(stored));
+    }
+    return records;
+}
+
+std::vector<TPgParam> FilterParams(const TPgFilter& filter)
+{
+    return {filter.Level ? TPgParam(std::to_string(*filter.Level)) : std::nullopt, filter.Name, filter.Address};
+}
+
+const char* KindText(TPgBlockKind kind) { return kind == TPgBlockKind::Address ? "address" : "name"; }
+
+// The admissions within the last minute and, when they reach `limit`, the
+// seconds until the oldest of them leaves the minute.
+std::optional<std::chrono::seconds> OverPerMinute(TPgConnection& connection, const char* column,
+                                                  const std::string& value, std::int32_t limit)
+{
+    const TPgResult counted = connection.Exec(
+        std::string("SELECT count(*), coalesce(ceil(extract(epoch FROM min(at) + interval '60 seconds'"
+                    " - clock_timestamp())), 0)::bigint FROM record_admissions WHERE ") +
+            column + " = $1 AND at > clock_timestamp() - interval '60 seconds'",
+        {value});
+    if (counted.Integer(0, 0) < limit) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(std::max<long long>(1, counted.Integer(0, 1)));
+}
+
+} // namespace
+
+TPgRecordStore::TPgRecordStore(const std::string& address, std::chrono::milliseconds deadline)
+    : connection(address, deadline)
+{
+    // The server's default may be weaker; an acknowledgement must wait for
+    // the flush. UTC keeps times alike whatever the server's zone.
+    connection.SetOnConnect({"SET synchronous_commit = on; SET TIME ZONE 'UTC'"});
+    connection.Exec("SET synchronous_commit = on; SET TIME ZONE 'UTC'");
+    const TPgResult fsync = connection.Exec("SHOW fsync");
+    if (fsync.Text(0, 0) != "on") {
+        throw EPgStore("the database server runs with fsync off: a record it acknowledges could be lost");
+    }
+    Upgrade();
+}
+
+void TPgRecordStore::Begin()
+{
+    connection.EnsureOpen();
+    try {
+        connection.Exec("BEGIN");
+    } catch (const EPgUnavailable&) {
+        // A connection the database ended while it lay idle (a restart)
+        // fails its first statement; nothing was done in it, so a fresh
+        // connection may try once more.
+        connection.EnsureOpen();
+        connection.Exec("BEGIN");
+    }
+}
+
+template <typename TWork> auto TPgRecordStore::Reading(TWork work)
+{
+    const std::lock_guard lock(mutex);
+    connection.EnsureOpen();
+    try {
+        return work();
+    } catch (const EPgUnavailable&) {
+        // Reading twice does no harm; see Begin.
+        connection.EnsureOpen();
+        return work();
+    }
+}
+
+template <typename TWork> auto TPgRecordStore::InTransaction(TWork work)
+{
+    const std::lock_guard lock(mutex);
+    Begin();
+    try {
+        auto result = work();
+        connection.Exec("COMMIT");
+        return result;
+    } catch (...) {
+        if (connection.IsOpen()) {
+            try {
+                connection.Exec("ROLLBACK");
+            } catch (const EPgStore&) {
+                // The connection is closed by the failure; the database
+                // ends the transaction with it.
+            }
+        }
+        throw;
+    }
+}
+
+void TPgRecordStore::Upgrade()
+{
+    InTransaction([this] {
+        connection.Exec(UpgradeLock);
+        connection.Exec("CREATE TABLE IF NOT EXISTS records_schema(version integer NOT NULL)");
+        const TPgResult found = connection.Exec("SELECT version FROM records_schema");
+        long long version = 0;
+        if (found.Rows() == 0) {
+            connection.Exec("INSERT INTO records_schema VALUES (0)");
+        } else {
+            version = found.Integer(0, 0);
+        }
+        if (version > SchemaVersion) {
+            throw EPgStore("the records in the database are at schema version " + std::to_string(version) +
+                           ", later than this program's " + std::to_string(SchemaVersion));
+        }
+        for (auto next = version; next < SchemaVersion; ++next) {
+            connection.Exec(Upgrades.at(static_cast<std::size_t>(next)));
+        }
+        connection.Exec("UPDATE records_schema SET version = $1", {std::to_string(SchemaVersion)});
+        return true;
+    });
+}
+
+TPgAddResult TPgRecordStore::Insert(const TPgIncoming& incoming, const TPgLimits& limits)
+{
+    const TRecord& record = incoming.Record;
+    const std::string level = std::to_string(record.Level);
+    const TPgResult blocked = connection.Exec(
+        "SELECT EXISTS (SELECT 1 FROM record_blocks WHERE (kind = 'address' AND value = $1)"
+        " OR (kind = 'name' AND value = $2))",
+        {incoming.Address, record.Name});
+    if (blocked.Text(0, 0) == "t") {
+        return {TPgVerdict::Blocked, {}};
+    }
+    if (limits.PerMinute > 0) {
+        std::chrono::seconds wait{0};
+        for (const auto& [column, value] : {std::pair<const char*, const std::string&>{"address", incoming.Address},
+                                            std::pair<const char*, const std::string&>{"name", record.Name}}) {
+            if (const auto over = OverPerMinute(connection, column, value, limits.PerMinute)) {
+                wait = std::max(wait, *over);
+            }
+        }
+        if (wait.count() > 0) {
+            return {TPgVerdict::TooFast, wait};
+        }
+    }
+    const TPgResult held = connection.Exec(
+        "SELECT steps, address FROM records WHERE level = $1 AND name = $2 FOR UPDATE", {level, record.Name});
+    const bool newRow = held.Rows() == 0;
+    const bool newToAddress = newRow || held.Text(0, 1) != incoming.Address;
+    if (limits.RowsPerAddress > 0 && newToAddress &&
+        connection.Exec("SELECT count(*) FROM records WHERE address = $1", {incoming.Address}).Integer(0, 0) >=
+            limits.RowsPerAddress) {
+        return {TPgVerdict::TooMany, {}};
+    }
+    if (limits.RowsPerName > 0 && newRow &&
+        connection.Exec("SELECT count(*) FROM records WHERE name = $1", {record.Name}).Integer(0, 0) >=
+            limits.RowsPerName) {
+        return {TPgVerdict::TooMany, {}};
+    }
+    // Every admitted record counts towards the limits, a better one or not:
+    // resending the same record must not be free.
+    connection.Exec("INSERT INTO record_admissions(address, name) VALUES ($1, $2)", {incoming.Address, record.Name});
+    if (!newRow && held.Integer(0, 0) <= record.Steps) {
+        return {TPgVerdict::NotBetter, {}};
+    }
+    const std::vector<TPgParam> values = {record.Name, level, std::to_string(record.Steps), record.Stamp,
+                                          std::to_string(record.Code), incoming.Address};
+    if (newRow) {
+        connection.Exec("INSERT INTO records(name, level, steps, stamp, code, address) VALUES ($1, $2, $3, $4, $5, $6)",
+                        values);
+    } else {
+        // A better result takes a new time of receipt: it ranks among those
+        // of equal steps by when it arrived, not when the name first came.
+        connection.Exec("UPDATE records SET steps = $3, stamp = $4, code = $5, address = $6,"
+                        " received = clock_timestamp() WHERE level = $2 AND name = $1",
+                        values);
+    }
+    connection.Exec("SELECT pg_notify($1, $2)", {std::string(Channel), level});
+    return {TPgVerdict::Stored, {}};
+}
+
+TPgAddResult TPgRecordStore::Add(const TPgIncoming& incoming, const TPgLimits& limits)
+{
+    return AddAll({incoming}, limits).front();
+}
+
+std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>& incoming, const TPgLimits& limits)
+{
+    return InTransaction([&] {
+        // Counting and adding for one address or name must not interleave
+        // between servers, or two of them could each admit the last record
+        // allowed. Locks taken in one order cannot deadlock each other.
+        std::set<std::string> keys;
+        for (const TPgIncoming& one : incoming) {
+            keys.insert("address:" + one.Address);
+            keys.insert("name:" + one.Record.Name);
+        }
+        for (const std::string& key : keys) {
+            connection.Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {key});
+        }
+        connection.Exec(std::string("DELETE FROM record_admissions WHERE at < clock_timestamp() - ") + AdmissionsKept);
+        std::vector<TPgAddResult> results;
+        results.reserve(incoming.size());
+        for (const TPgIncoming& one : incoming) {
+            results.push_back(Insert(one, limits));
+        }
+        return results;
+    });
+}
+
+std::vector<TPgStoredRecord> TPgRecordStore::Best(std::int32_t level, std::int32_t count)
+{
+    return Reading([&] {
+        return ReadRecords(connection.Exec(std::string("SELECT ") + Columns +
+                                               " FROM records WHERE level = $1 ORDER BY steps, received, id LIMIT $2",
+                                           {std::to_string(level), std::to_string(count)}));
+    });
+}
+
+bool TPgRecordStore::IsHealthy()
+{
+    try {
+        return Reading([&] {
+            connection.Exec("SELECT 1");
+            return true;
+        });
+    } catch (const EPgStore&) {
+        return false;
+    }
+}
+
+std::int64_t TPgRecordStore::CountSince(const char* column, const std::string& value, std::chrono::seconds window)
+{
+    return Reading([&] {
+        return connection
+            .Exec(std::string("SELECT count(*) FROM record_admissions WHERE ") + column +
+                      " = $1 AND at > clock_timestamp() - make_interval(secs => $2)",
+                  {value, std::to_string(window.count())})
+            .Integer(0, 0);
+    });
+}
+
+std::int64_t TPgRecordStore::AdmittedFromAddress(const std::string& address, std::chrono::seconds window)
+{
+    return CountSince("address", address, window);
+}
+
+std::int64_t TPgRecordStore::AdmittedForName(const std::string& name, std::chrono::seconds window)
+{
+    return CountSince("name", name, window);
+}
+
+std::int64_t TPgRecordStore::RowsOfAddress(const std::string& address)
+{
+    return Reading(
+        [&] { return connection.Exec("SELECT count(*) FROM records WHERE address = $1", {address}).Integer(0, 0); });
+}
+
+std::int64_t TPgRecordStore::RowsOfName(const std::string& name)
+{
+    return Reading([&] { return connection.Exec("SELECT count(*) FROM records WHERE name = $1", {name}).Integer(0, 0); });
+}
+
+std::vector<TPgStoredRecord> TPgRecordStore::List(const TPgFilter& filter, std::int32_t limit)
+{
+    std::vector<TPgParam> params = FilterParams(filter);
+    params.emplace_back(std::to_string(limit));
+    return Reading([&] {
+        return ReadRecords(connection.Exec(std::string("SELECT ") + Columns + " FROM records WHERE " + Matching +
+                                               " ORDER BY level, steps, received, id LIMIT $4",
+                                           params));
+    });
+}
+
+std::int64_t TPgRecordStore::Remove(const TPgFilter& filter)
+{
+    if (filter.IsEmpty()) {
+        throw EPgStore("refusing to remove every record: name a puzzle, a name or an address");
+    }
+    return InTransaction([&] {
+        const auto removed = connection.Exec(std::string("DELETE FROM records WHERE ") + Matching, FilterParams(filter))
+                                 .Affected();
+        if (removed > 0) {
+            connection.Exec("SELECT pg_notify($1, $2)",
+                            {std::string(Channel), std::to_string(filter.Level.value_or(0))});
+        }
+        return removed;
+    });
+}
+
+void TPgRecordStore::Block(TPgBlockKind kind, const std::string& value)
+{
+    InTransaction([&] {
+        connection.Exec("INSERT INTO record_blocks(kind, value) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                        {std::string(KindText(kind)), value});
+        return true;
+    });
+}
+
+bool TPgRecordStore::Unblock(TPgBlockKind kind, const std::string& value)
+{
+    return InTransaction([&] {
+        return connection
+                   .Exec("DELETE FROM record_blocks WHERE kind = $1 AND value = $2", {std::string(KindText(kind)), value})
+                   .Affected() > 0;
+    });
+}
+
+std::vector<TPgBlock> TPgRecordStore::Blocks()
+{
+    return Reading([&] {
+        const TPgResult rows = connection.Exec(
+            "SELECT kind, value, to_char(since AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+            " FROM record_blocks ORDER BY kind, value");
+        std::vector<TPgBlock> blocks;
+        for (int row = 0; row < rows.Rows(); ++row) {
+            blocks.push_back({rows.Text(row, 0) == "address" ? TPgBlockKind::Address : TPgBlockKind::Name,
+                              rows.Text(row, 1), rows.Text(row, 2)});
+        }
+        return blocks;
+    });
+}
+
+std::int64_t TPgRecordStore::Import(const std::vector<TPgStoredRecord>& records)
+{
+    return InTransaction([&] {
+        // Gathered first, so that the database, which reads every form of
+        // time, picks each name's best per puzzle before merging.
+        connection.Exec("CREATE TEMPORARY TABLE imported(id serial, name text, level integer, steps integer,"
+                        " stamp text, code integer, received timestamptz, address text) ON COMMIT DROP");
+        for (const TPgStoredRecord& stored : records) {
+            const TRecord& record = stored.Record;
+            connection.Exec("INSERT INTO imported(name, level, steps, stamp, code, received, address)"
+                            " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                            {record.Name, std::to_string(record.Level), std::to_string(record.Steps), record.Stamp,
+                             std::to_string(record.Code), stored.Received, stored.Address});
+        }
+        const auto changed =
+            connection
+                .Exec("INSERT INTO records(name, level, steps, stamp, code, received, address)"
+                      " SELECT DISTINCT ON (level, name) name, level, steps, stamp, code, received, address"
+                      " FROM imported ORDER BY level, name, steps, received, id"
+                      " ON CONFLICT (level, name) DO UPDATE SET steps = EXCLUDED.steps,"
+                      " stamp = EXCLUDED.stamp, code = EXCLUDED.code, received = EXCLUDED.received,"
+                      " address = EXCLUDED.address"
+                      " WHERE (records.steps, records.received) > (EXCLUDED.steps, EXCLUDED.received)")
+                .Affected();
+        if (changed > 0) {
+            connection.Exec("SELECT pg_notify($1, '0')", {std::string(Channel)});
+        }
+        return changed;
+    });
+}
