@@ -73,6 +73,16 @@ long long TPgResult::Affected() const
 TPgConnection::TPgConnection(std::string databaseAddress, std::chrono::milliseconds timeLimit)
     : address(std::move(databaseAddress)), deadline(timeLimit)
 {
+    // A mistyped address is the operator's to mend, not a database that
+    // may come back: it must not be retried as if it were.
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.c_str(), &error);
+    if (options == nullptr) {
+        const std::string message = error != nullptr ? Trimmed(error) : "out of memory";
+        PQfreemem(error);
+        throw EPgStore("the database address is not valid: " + message);
+    }
+    PQconninfoFree(options);
     Open();
 }
 

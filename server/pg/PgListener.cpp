@@ -92,6 +92,11 @@ void TPgListener::Run()
             if (onFailure) {
                 onFailure(std::string("announcements of changes not heard, connecting again: ") + failure.what());
             }
+        } catch (const std::exception& failure) {
+            // From the callback: the thread must outlive it, or the process ends.
+            if (onFailure) {
+                onFailure(std::string("a change could not be handled: ") + failure.what());
+            }
         }
         connection.reset();
         if (!Pause(pause)) {

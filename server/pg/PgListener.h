@@ -17,7 +17,8 @@ public:
     using TCallback = std::function<void(std::int32_t level)>;
 
     // Starts listening at once; connecting (and connecting again) happens on
-    // the thread. `onFailure` hears each failure, for the log.
+    // the thread, and the callbacks run on it. `onFailure` hears each
+    // failure, for the log.
     TPgListener(std::string address, std::string channel, TCallback onChange,
                 std::function<void(const std::string&)> onFailure = {});
     // Stops the thread promptly, even while it waits to reconnect.

@@ -363,6 +363,18 @@ TEST(PgUnreachable, RefusedWithinTheDeadline)
         EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << address;
     }
     close(silent);
+
+    // A mistyped address is no outage to wait out.
+    for (const std::string address : {"postgresql://[::1", "host=/tmp port=5432 bogus_key=1", "dbname='unclosed"}) {
+        try {
+            TPgRecordStore store(address, 1500ms);
+            ADD_FAILURE() << "opened " << address;
+        } catch (const EPgUnavailable& failure) {
+            ADD_FAILURE() << address << " taken for an outage: " << failure.what();
+        } catch (const EPgStore& failure) {
+            EXPECT_NE(std::string(failure.what()).find("not valid"), std::string::npos) << failure.what();
+        }
+    }
 }
 
 } // namespace
