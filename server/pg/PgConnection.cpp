@@ -108,7 +108,8 @@ void TPgConnection::Broken(const std::string& what)
 void TPgConnection::WaitFor(bool writing, std::chrono::steady_clock::time_point until)
 {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             Close();
             throw EPgUnavailable("the database did not answer within " + std::to_string(deadline.count()) + " ms");

@@ -55,11 +55,11 @@ using TPgParam = std::optional<std::string>;
 
 class TPgConnection {
 public:
-    // `address` is a libpq connection string or URI; empty takes the PG*
+    // `databaseAddress` is a libpq connection string or URI; empty takes the PG*
     // environment. Connects at once; raises EPgUnavailable, or EPgStore for
     // an address that cannot be read.
-    explicit TPgConnection(std::string address,
-                           std::chrono::milliseconds deadline = std::chrono::seconds(5));
+    explicit TPgConnection(std::string databaseAddress,
+                           std::chrono::milliseconds timeLimit = std::chrono::seconds(5));
     ~TPgConnection();
     TPgConnection(const TPgConnection&) = delete;
     TPgConnection& operator=(const TPgConnection&) = delete;

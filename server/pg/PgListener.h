@@ -17,10 +17,10 @@ public:
     using TCallback = std::function<void(std::int32_t level)>;
 
     // Starts listening at once; connecting (and connecting again) happens on
-    // the thread, and the callbacks run on it. `onFailure` hears each
+    // the thread, and the callbacks run on it. `failed` hears each
     // failure, for the log.
-    TPgListener(std::string address, std::string channel, TCallback onChange,
-                std::function<void(const std::string&)> onFailure = {});
+    TPgListener(std::string databaseAddress, std::string channelName, TCallback changed,
+                std::function<void(const std::string&)> failed = {});
     // Stops the thread promptly, even while it waits to reconnect.
     ~TPgListener();
     TPgListener(const TPgListener&) = delete;

@@ -1,6 +1,7 @@
 #include "PgRecordStore.h"
 
 #include <algorithm>
+#include <memory>
 #include <array>
 #include <set>
 
@@ -95,21 +96,43 @@ std::optional<std::chrono::seconds> OverPerMinute(TPgConnection& connection, con
 
 } // namespace
 
-TPgRecordStore::TPgRecordStore(const std::string& address, std::chrono::milliseconds deadline)
-    : connection(address, deadline)
+TPgRecordStore::TPgRecordStore(const std::string& address, std::chrono::milliseconds deadline, int connections)
 {
-    // The server's default may be weaker; an acknowledgement must wait for
-    // the flush. UTC keeps times alike whatever the server's zone.
-    connection.SetOnConnect({"SET synchronous_commit = on; SET TIME ZONE 'UTC'"});
-    connection.Exec("SET synchronous_commit = on; SET TIME ZONE 'UTC'");
-    const TPgResult fsync = connection.Exec("SHOW fsync");
-    if (fsync.Text(0, 0) != "on") {
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        auto connection = std::make_unique<TPgConnection>(address, deadline);
+        // The server's default may be weaker; an acknowledgement must wait
+        // for the flush. UTC keeps times alike whatever the server's zone.
+        connection->SetOnConnect({"SET synchronous_commit = on; SET TIME ZONE 'UTC'"});
+        connection->Exec("SET synchronous_commit = on; SET TIME ZONE 'UTC'");
+        idle.push_back(connection.get());
+        pool.push_back(std::move(connection));
+    }
+    if (pool.front()->Exec("SHOW fsync").Text(0, 0) != "on") {
         throw EPgStore("the database server runs with fsync off: a record it acknowledges could be lost");
     }
     Upgrade();
 }
 
-void TPgRecordStore::Begin()
+TPgRecordStore::~TPgRecordStore() = default;
+
+TPgRecordStore::TLease::TLease(TPgRecordStore& owner) : store(owner)
+{
+    std::unique_lock lock(store.poolMutex);
+    store.poolFreed.wait(lock, [this] { return !store.idle.empty(); });
+    connection = store.idle.back();
+    store.idle.pop_back();
+}
+
+TPgRecordStore::TLease::~TLease()
+{
+    {
+        const std::lock_guard lock(store.poolMutex);
+        store.idle.push_back(connection);
+    }
+    store.poolFreed.notify_one();
+}
+
+void TPgRecordStore::Begin(TPgConnection& connection)
 {
     connection.EnsureOpen();
     try {
@@ -125,23 +148,25 @@ void TPgRecordStore::Begin()
 
 template <typename TWork> auto TPgRecordStore::Reading(TWork work)
 {
-    const std::lock_guard lock(mutex);
+    const TLease lease(*this);
+    TPgConnection& connection = *lease.connection;
     connection.EnsureOpen();
     try {
-        return work();
+        return work(connection);
     } catch (const EPgUnavailable&) {
         // Reading twice does no harm; see Begin.
         connection.EnsureOpen();
-        return work();
+        return work(connection);
     }
 }
 
 template <typename TWork> auto TPgRecordStore::InTransaction(TWork work)
 {
-    const std::lock_guard lock(mutex);
-    Begin();
+    const TLease lease(*this);
+    TPgConnection& connection = *lease.connection;
+    Begin(connection);
     try {
-        auto result = work();
+        auto result = work(connection);
         connection.Exec("COMMIT");
         return result;
     } catch (...) {
@@ -159,7 +184,7 @@ template <typename TWork> auto TPgRecordStore::InTransaction(TWork work)
 
 void TPgRecordStore::Upgrade()
 {
-    InTransaction([this] {
+    InTransaction([](TPgConnection& connection) {
         connection.Exec(UpgradeLock);
         connection.Exec("CREATE TABLE IF NOT EXISTS records_schema(version integer NOT NULL)");
         const TPgResult found = connection.Exec("SELECT version FROM records_schema");
@@ -181,7 +206,7 @@ void TPgRecordStore::Upgrade()
     });
 }
 
-TPgAddResult TPgRecordStore::Insert(const TPgIncoming& incoming, const TPgLimits& limits)
+TPgAddResult TPgRecordStore::Insert(TPgConnection& connection, const TPgIncoming& incoming, const TPgLimits& limits)
 {
     const TRecord& record = incoming.Record;
     const std::string level = std::to_string(record.Level);
@@ -247,7 +272,7 @@ TPgAddResult TPgRecordStore::Add(const TPgIncoming& incoming, const TPgLimits& l
 
 std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>& incoming, const TPgLimits& limits)
 {
-    return InTransaction([&] {
+    return InTransaction([&](TPgConnection& connection) {
         // Counting and adding for one address or name must not interleave
         // between servers, or two of them could each admit the last record
         // allowed. Locks taken in one order cannot deadlock each other.
@@ -263,7 +288,7 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
         std::vector<TPgAddResult> results;
         results.reserve(incoming.size());
         for (const TPgIncoming& one : incoming) {
-            results.push_back(Insert(one, limits));
+            results.push_back(Insert(connection, one, limits));
         }
         return results;
     });
@@ -271,7 +296,7 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
 
 std::vector<TPgStoredRecord> TPgRecordStore::Best(std::int32_t level, std::int32_t count)
 {
-    return Reading([&] {
+    return Reading([&](TPgConnection& connection) {
         return ReadRecords(connection.Exec(std::string("SELECT ") + Columns +
                                                " FROM records WHERE level = $1 ORDER BY steps, received, id LIMIT $2",
                                            {std::to_string(level), std::to_string(count)}));
@@ -281,7 +306,7 @@ std::vector<TPgStoredRecord> TPgRecordStore::Best(std::int32_t level, std::int32
 bool TPgRecordStore::IsHealthy()
 {
     try {
-        return Reading([&] {
+        return Reading([&](TPgConnection& connection) {
             connection.Exec("SELECT 1");
             return true;
         });
@@ -292,7 +317,7 @@ bool TPgRecordStore::IsHealthy()
 
 std::int64_t TPgRecordStore::CountSince(const char* column, const std::string& value, std::chrono::seconds window)
 {
-    return Reading([&] {
+    return Reading([&](TPgConnection& connection) {
         return connection
             .Exec(std::string("SELECT count(*) FROM record_admissions WHERE ") + column +
                       " = $1 AND at > clock_timestamp() - make_interval(secs => $2)",
@@ -313,20 +338,23 @@ std::int64_t TPgRecordStore::AdmittedForName(const std::string& name, std::chron
 
 std::int64_t TPgRecordStore::RowsOfAddress(const std::string& address)
 {
-    return Reading(
-        [&] { return connection.Exec("SELECT count(*) FROM records WHERE address = $1", {address}).Integer(0, 0); });
+    return Reading([&](TPgConnection& connection) {
+        return connection.Exec("SELECT count(*) FROM records WHERE address = $1", {address}).Integer(0, 0);
+    });
 }
 
 std::int64_t TPgRecordStore::RowsOfName(const std::string& name)
 {
-    return Reading([&] { return connection.Exec("SELECT count(*) FROM records WHERE name = $1", {name}).Integer(0, 0); });
+    return Reading([&](TPgConnection& connection) {
+        return connection.Exec("SELECT count(*) FROM records WHERE name = $1", {name}).Integer(0, 0);
+    });
 }
 
 std::vector<TPgStoredRecord> TPgRecordStore::List(const TPgFilter& filter, std::int32_t limit)
 {
     std::vector<TPgParam> params = FilterParams(filter);
     params.emplace_back(std::to_string(limit));
-    return Reading([&] {
+    return Reading([&](TPgConnection& connection) {
         return ReadRecords(connection.Exec(std::string("SELECT ") + Columns + " FROM records WHERE " + Matching +
                                                " ORDER BY level, steps, received, id LIMIT $4",
                                            params));
@@ -338,7 +366,7 @@ std::int64_t TPgRecordStore::Remove(const TPgFilter& filter)
     if (filter.IsEmpty()) {
         throw EPgStore("refusing to remove every record: name a puzzle, a name or an address");
     }
-    return InTransaction([&] {
+    return InTransaction([&](TPgConnection& connection) {
         const auto removed = connection.Exec(std::string("DELETE FROM records WHERE ") + Matching, FilterParams(filter))
                                  .Affected();
         if (removed > 0) {
@@ -351,7 +379,7 @@ std::int64_t TPgRecordStore::Remove(const TPgFilter& filter)
 
 void TPgRecordStore::Block(TPgBlockKind kind, const std::string& value)
 {
-    InTransaction([&] {
+    InTransaction([&](TPgConnection& connection) {
         connection.Exec("INSERT INTO record_blocks(kind, value) VALUES ($1, $2) ON CONFLICT DO NOTHING",
                         {std::string(KindText(kind)), value});
         return true;
@@ -360,16 +388,16 @@ void TPgRecordStore::Block(TPgBlockKind kind, const std::string& value)
 
 bool TPgRecordStore::Unblock(TPgBlockKind kind, const std::string& value)
 {
-    return InTransaction([&] {
-        return connection
-                   .Exec("DELETE FROM record_blocks WHERE kind = $1 AND value = $2", {std::string(KindText(kind)), value})
+    return InTransaction([&](TPgConnection& connection) {
+        const std::string kindText = KindText(kind);
+        return connection.Exec("DELETE FROM record_blocks WHERE kind = $1 AND value = $2", {kindText, value})
                    .Affected() > 0;
     });
 }
 
 std::vector<TPgBlock> TPgRecordStore::Blocks()
 {
-    return Reading([&] {
+    return Reading([&](TPgConnection& connection) {
         const TPgResult rows = connection.Exec(
             "SELECT kind, value, to_char(since AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
             " FROM record_blocks ORDER BY kind, value");
@@ -384,7 +412,7 @@ std::vector<TPgBlock> TPgRecordStore::Blocks()
 
 std::int64_t TPgRecordStore::Import(const std::vector<TPgStoredRecord>& records)
 {
-    return InTransaction([&] {
+    return InTransaction([&](TPgConnection& connection) {
         // Gathered first, so that the database, which reads every form of
         // time, picks each name's best per puzzle before merging.
         connection.Exec("CREATE TEMPORARY TABLE imported(id serial, name text, level integer, steps integer,"

@@ -11,7 +11,9 @@
 #include "RecordForm.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,10 +78,14 @@ public:
     // The layout this program writes; a database at a later one is refused.
     static constexpr int SchemaVersion = 1;
 
-    // Connects, creates or upgrades the schema; raises EPgUnavailable or
-    // EPgStore. Refuses a database server that does not flush its commits.
+    // Opens `connections` connections (requests beyond that many at once
+    // wait for one), creates or upgrades the schema; raises EPgUnavailable
+    // or EPgStore. Refuses a database server that does not flush its commits.
     explicit TPgRecordStore(const std::string& address,
-                            std::chrono::milliseconds deadline = std::chrono::seconds(5));
+                            std::chrono::milliseconds deadline = std::chrono::seconds(5), int connections = 1);
+    ~TPgRecordStore();
+    TPgRecordStore(const TPgRecordStore&) = delete;
+    TPgRecordStore& operator=(const TPgRecordStore&) = delete;
 
     // Each returns only after the commit is flushed on the database server;
     // all raise EPgUnavailable (nothing known kept: answer "try later") or
@@ -118,13 +124,25 @@ public:
     std::int64_t Import(const std::vector<TPgStoredRecord>& records);
 
 private:
+    // One connection of the pool, handed back when it goes out of scope.
+    struct TLease {
+        explicit TLease(TPgRecordStore& owner);
+        ~TLease();
+        TLease(const TLease&) = delete;
+        TLease& operator=(const TLease&) = delete;
+        TPgRecordStore& store;
+        TPgConnection* connection = nullptr;
+    };
+
     void Upgrade();
-    TPgAddResult Insert(const TPgIncoming& incoming, const TPgLimits& limits);
-    void Begin();
+    static void Begin(TPgConnection& connection);
+    static TPgAddResult Insert(TPgConnection& connection, const TPgIncoming& incoming, const TPgLimits& limits);
     std::int64_t CountSince(const char* column, const std::string& value, std::chrono::seconds window);
     template <typename TWork> auto InTransaction(TWork work);
     template <typename TWork> auto Reading(TWork work);
 
-    std::mutex mutex;
-    TPgConnection connection;
+    std::vector<std::unique_ptr<TPgConnection>> pool;
+    std::vector<TPgConnection*> idle;
+    std::mutex poolMutex;
+    std::condition_variable poolFreed;
 };

@@ -176,17 +176,24 @@ TEST_F(PgStore, LimitsHoldAcrossServers)
 TEST_F(PgStore, ServersRacingForOneAddressAdmitNoMoreThanItsLimit)
 {
     constexpr int limit = 5;
-    constexpr int perServer = 12;
+    constexpr int perThread = 12;
+    // Three servers of one connection each, and one of three connections
+    // shared by three request threads.
+    TPgRecordStore pooled(database->Address(), 5s, 3);
     std::atomic<int> stored{0};
     std::atomic<int> failed{0};
-    std::vector<std::thread> servers;
-    for (int server = 0; server < 3; ++server) {
-        servers.emplace_back([&, server] {
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 6; ++thread) {
+        threads.emplace_back([&, thread] {
             try {
-                TPgRecordStore own(database->Address());
-                for (int i = 0; i < perServer; ++i) {
-                    const auto name = "p" + std::to_string(server) + "_" + std::to_string(i);
-                    if (own.Add(Incoming(name, 1 + i % 10, 40, "198.51.100.7"), {limit, 0, 0}).Verdict ==
+                std::unique_ptr<TPgRecordStore> own;
+                if (thread < 3) {
+                    own = std::make_unique<TPgRecordStore>(database->Address());
+                }
+                TPgRecordStore& server = own ? *own : pooled;
+                for (int i = 0; i < perThread; ++i) {
+                    const auto name = "p" + std::to_string(thread) + "_" + std::to_string(i);
+                    if (server.Add(Incoming(name, 1 + i % 10, 40, "198.51.100.7"), {limit, 0, 0}).Verdict ==
                         TPgVerdict::Stored) {
                         ++stored;
                     }
@@ -196,12 +203,13 @@ TEST_F(PgStore, ServersRacingForOneAddressAdmitNoMoreThanItsLimit)
             }
         });
     }
-    for (auto& server : servers) {
-        server.join();
+    for (auto& thread : threads) {
+        thread.join();
     }
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(stored.load(), limit);
     EXPECT_EQ(store->RowsOfAddress("198.51.100.7"), limit);
+    EXPECT_EQ(pooled.AdmittedFromAddress("198.51.100.7", 60s), limit);
 }
 
 TEST_F(PgStore, ModeratorsListRemoveAndBlock)
