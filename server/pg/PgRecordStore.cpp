@@ -284,7 +284,11 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
         for (const std::string& key : keys) {
             connection.Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {key});
         }
-        connection.Exec(std::string("DELETE FROM record_admissions WHERE at < clock_timestamp() - ") + AdmissionsKept);
+        // Rows another server is pruning right now are left to it: waiting
+        // on each other's rows could deadlock two servers.
+        connection.Exec(std::string("DELETE FROM record_admissions WHERE ctid IN (SELECT ctid FROM record_admissions"
+                                    " WHERE at < clock_timestamp() - ") +
+                        AdmissionsKept + " FOR UPDATE SKIP LOCKED)");
         std::vector<TPgAddResult> results;
         results.reserve(incoming.size());
         for (const TPgIncoming& one : incoming) {

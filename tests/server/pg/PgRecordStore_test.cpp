@@ -173,6 +173,42 @@ TEST_F(PgStore, LimitsHoldAcrossServers)
     EXPECT_EQ(store->Add(Incoming("c", 3, 10, "10.0.1.3"), perName).Verdict, TPgVerdict::TooMany);
 }
 
+TEST_F(PgStore, TheMinuteIsCountedOnTheDatabaseClock)
+{
+    TPgConnection direct(database->Address());
+    struct TCase {
+        std::string Address;
+        std::vector<int> AgesInSeconds; // earlier admissions from the address
+        TPgVerdict Expected;
+        int RetryAtLeast;
+        int RetryAtMost;
+    };
+    const std::vector<TCase> cases = {
+        {"192.0.2.10", {10, 50, 59}, TPgVerdict::TooFast, 1, 2},
+        {"192.0.2.11", {10, 20, 30}, TPgVerdict::TooFast, 30, 31},
+        {"192.0.2.12", {30, 61, 120}, TPgVerdict::Stored, 0, 0},
+        {"192.0.2.13", {}, TPgVerdict::Stored, 0, 0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const int age : cases[i].AgesInSeconds) {
+            direct.Exec("INSERT INTO record_admissions(address, name, at)"
+                        " VALUES ($1, $2, clock_timestamp() - make_interval(secs => $3))",
+                        {cases[i].Address, "earlier" + std::to_string(i), std::to_string(age)});
+        }
+    }
+    // Long past every window: pruned by the next record.
+    direct.Exec("INSERT INTO record_admissions(address, name, at)"
+                " VALUES ('192.0.2.99', 'old', now() - interval '11 minutes')");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto result = store->Add(Incoming("new" + std::to_string(i), 1, 30, cases[i].Address), {3, 0, 0});
+        EXPECT_EQ(result.Verdict, cases[i].Expected) << cases[i].Address;
+        EXPECT_GE(result.RetryAfter.count(), cases[i].RetryAtLeast) << cases[i].Address;
+        EXPECT_LE(result.RetryAfter.count(), cases[i].RetryAtMost) << cases[i].Address;
+    }
+    EXPECT_EQ(direct.Exec("SELECT count(*) FROM record_admissions WHERE address = '192.0.2.99'").Integer(0, 0), 0);
+    EXPECT_EQ(store->AdmittedFromAddress("192.0.2.12", 60s), 2);
+}
+
 TEST_F(PgStore, ServersRacingForOneAddressAdmitNoMoreThanItsLimit)
 {
     constexpr int limit = 5;
