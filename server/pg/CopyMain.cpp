@@ -1,7 +1,8 @@
 // morvask-records-copy FILE ADDRESS: carries the records of a records
 // server's SQLite file into a PostgreSQL database, creating its tables when
-// needed. All are copied in one transaction; per name and puzzle the best is
-// kept, so running it again changes nothing.
+// needed. All are copied in one transaction, each with its time of receipt
+// and address; a record already there is not added again, so running it again
+// changes nothing.
 
 #include "RecordsCopy.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
         TPgRecordStore store(argv[2], std::chrono::seconds(30));
         const auto changed = store.Import(records);
         std::cout << "read " << records.size() << " records from " << argv[1] << "; " << changed
-                  << " added or improved in the database\n";
+                  << " added to the database\n";
         return 0;
     } catch (const std::exception& failure) {
         std::cerr << "morvask-records-copy: " << failure.what() << "\n";

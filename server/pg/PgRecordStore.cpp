@@ -10,8 +10,7 @@ namespace {
 // Each entry brings the schema from the version before it to its own.
 // Append only: a database that ran an entry never runs it again.
 const std::array<const char*, TPgRecordStore::SchemaVersion> Upgrades = {
-    // 1: one row per name and puzzle (that name's best), when and from where
-    // it arrived, the admissions the limits count, and the blocks.
+    // 1: every record kept once, when and from where it arrived; the blocks.
     "CREATE TABLE records("
     " id bigserial PRIMARY KEY,"
     " name text NOT NULL,"
@@ -21,22 +20,15 @@ const std::array<const char*, TPgRecordStore::SchemaVersion> Upgrades = {
     " code integer NOT NULL,"
     " received timestamptz NOT NULL DEFAULT clock_timestamp(),"
     " address text NOT NULL DEFAULT '',"
-    " UNIQUE (level, name));"
+    " UNIQUE (name, level, steps, stamp));"
     "CREATE INDEX records_ranking ON records(level, steps, received, id);"
-    "CREATE INDEX records_by_name ON records(name);"
-    "CREATE INDEX records_by_address ON records(address);"
-    "CREATE TABLE record_admissions("
-    " address text NOT NULL,"
-    " name text NOT NULL,"
-    " at timestamptz NOT NULL DEFAULT clock_timestamp());"
-    "CREATE INDEX record_admissions_by_address ON record_admissions(address, at);"
-    "CREATE INDEX record_admissions_by_name ON record_admissions(name, at);"
-    "CREATE INDEX record_admissions_by_time ON record_admissions(at);"
+    "CREATE INDEX records_by_name ON records(name, received);"
+    "CREATE INDEX records_by_address ON records(address, received);"
     "CREATE TABLE record_blocks("
     " kind text NOT NULL CHECK (kind IN ('address', 'name')),"
     " value text NOT NULL,"
-    " since timestamptz NOT NULL DEFAULT clock_timestamp(),"
-    " PRIMARY KEY (kind, value));",
+    " since timestamptz NOT NULL DEFAULT clock_timestamp());"
+    "CREATE UNIQUE INDEX record_blocks_once ON record_blocks(kind, lower(value));",
 };
 
 // Any fixed number: it keeps two servers from upgrading at the same time.
@@ -47,10 +39,7 @@ constexpr const char* Columns =
     " to_char(received AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.US\"Z\"'), address";
 
 constexpr const char* Matching = "($1::smallint IS NULL OR level = $1) AND ($2::text IS NULL OR name = $2)"
-                                 " AND ($3::text IS NULL OR address = $3)";
-
-// Admissions older than this count for no limit any more.
-constexpr const char* AdmissionsKept = "interval '10 minutes'";
+                                 " AND ($3::text IS NULL OR address = $3) AND ($4::bigint[] IS NULL OR id = ANY($4))";
 
 std::vector<TPgStoredRecord> ReadRecords(const TPgResult& rows)
 {
@@ -73,20 +62,28 @@ std::vector<TPgStoredRecord> ReadRecords(const TPgResult& rows)
 
 std::vector<TPgParam> FilterParams(const TPgFilter& filter)
 {
-    return {filter.Level ? TPgParam(std::to_string(*filter.Level)) : std::nullopt, filter.Name, filter.Address};
+    TPgParam ids;
+    if (!filter.Ids.empty()) {
+        std::string list;
+        for (const std::int64_t id : filter.Ids) {
+            list += (list.empty() ? "" : ",") + std::to_string(id);
+        }
+        ids = "{" + list + "}";
+    }
+    return {filter.Level ? TPgParam(std::to_string(*filter.Level)) : std::nullopt, filter.Name, filter.Address, ids};
 }
 
 const char* KindText(TPgBlockKind kind) { return kind == TPgBlockKind::Address ? "address" : "name"; }
 
-// The admissions within the last minute and, when they reach `limit`, the
+// When the records of the last minute from one sender reach `limit`, the
 // seconds until the oldest of them leaves the minute.
 std::optional<std::chrono::seconds> OverPerMinute(TPgConnection& connection, const char* column,
                                                   const std::string& value, std::int32_t limit)
 {
     const TPgResult counted = connection.Exec(
-        std::string("SELECT count(*), coalesce(ceil(extract(epoch FROM min(at) + interval '60 seconds'"
-                    " - clock_timestamp())), 0)::bigint FROM record_admissions WHERE ") +
-            column + " = $1 AND at > clock_timestamp() - interval '60 seconds'",
+        std::string("SELECT count(*), coalesce(ceil(extract(epoch FROM min(received) + interval '60 seconds'"
+                    " - clock_timestamp())), 0)::bigint FROM records WHERE ") +
+            column + " = $1 AND received > clock_timestamp() - interval '60 seconds'",
         {value});
     if (counted.Integer(0, 0) < limit) {
         return std::nullopt;
@@ -210,59 +207,57 @@ TPgAddResult TPgRecordStore::Insert(TPgConnection& connection, const TPgIncoming
 {
     const TRecord& record = incoming.Record;
     const std::string level = std::to_string(record.Level);
+    const std::string steps = std::to_string(record.Steps);
     const TPgResult blocked = connection.Exec(
-        "SELECT EXISTS (SELECT 1 FROM record_blocks WHERE (kind = 'address' AND value = $1)"
-        " OR (kind = 'name' AND value = $2))",
+        "SELECT EXISTS (SELECT 1 FROM record_blocks WHERE (kind = 'address' AND lower(value) = lower($1) AND $1 <> '')"
+        " OR (kind = 'name' AND lower(value) = lower($2)))",
         {incoming.Address, record.Name});
     if (blocked.Text(0, 0) == "t") {
-        return {TPgVerdict::Blocked, {}};
+        return {TPgVerdict::Blocked, {}, "records from this sender are not taken"};
     }
-    if (limits.PerMinute > 0) {
-        std::chrono::seconds wait{0};
-        for (const auto& [column, value] : {std::pair<const char*, const std::string&>{"address", incoming.Address},
-                                            std::pair<const char*, const std::string&>{"name", record.Name}}) {
-            if (const auto over = OverPerMinute(connection, column, value, limits.PerMinute)) {
-                wait = std::max(wait, *over);
-            }
+    if (connection
+            .Exec("SELECT 1 FROM records WHERE name = $1 AND level = $2 AND steps = $3 AND stamp = $4",
+                  {record.Name, level, steps, record.Stamp})
+            .Rows() > 0) {
+        return {TPgVerdict::AlreadyThere, {}, {}};
+    }
+    const bool knownAddress = !incoming.Address.empty();
+    struct TSender {
+        const char* Column;
+        const std::string& Value;
+        std::int32_t PerMinute;
+        std::int32_t Rows;
+        const char* Who;
+    };
+    const TSender senders[] = {
+        {"address", incoming.Address, knownAddress ? limits.AddressPerMinute : 0, knownAddress ? limits.AddressRows : 0,
+         "this address"},
+        {"name", record.Name, limits.NamePerMinute, limits.NameRows, "this name"},
+    };
+    for (const TSender& sender : senders) {
+        if (sender.PerMinute <= 0) {
+            continue;
         }
-        if (wait.count() > 0) {
-            return {TPgVerdict::TooFast, wait};
+        if (const auto wait = OverPerMinute(connection, sender.Column, sender.Value, sender.PerMinute)) {
+            return {TPgVerdict::TooFast, *wait,
+                    std::string("too many records from ") + sender.Who + " in a minute; send again later"};
         }
     }
-    const TPgResult held = connection.Exec(
-        "SELECT steps, address FROM records WHERE level = $1 AND name = $2 FOR UPDATE", {level, record.Name});
-    const bool newRow = held.Rows() == 0;
-    const bool newToAddress = newRow || held.Text(0, 1) != incoming.Address;
-    if (limits.RowsPerAddress > 0 && newToAddress &&
-        connection.Exec("SELECT count(*) FROM records WHERE address = $1", {incoming.Address}).Integer(0, 0) >=
-            limits.RowsPerAddress) {
-        return {TPgVerdict::TooMany, {}};
+    for (const TSender& sender : senders) {
+        const std::string count = std::string("SELECT count(*) FROM records WHERE ") + sender.Column + " = $1";
+        if (sender.Rows > 0 && connection.Exec(count, {sender.Value}).Integer(0, 0) >= sender.Rows) {
+            return {TPgVerdict::Full, {}, std::string("the site keeps no more records from ") + sender.Who};
+        }
     }
-    if (limits.RowsPerName > 0 && newRow &&
-        connection.Exec("SELECT count(*) FROM records WHERE name = $1", {record.Name}).Integer(0, 0) >=
-            limits.RowsPerName) {
-        return {TPgVerdict::TooMany, {}};
-    }
-    // Every admitted record counts towards the limits, a better one or not:
-    // resending the same record must not be free.
-    connection.Exec("INSERT INTO record_admissions(address, name) VALUES ($1, $2)", {incoming.Address, record.Name});
-    if (!newRow && held.Integer(0, 0) <= record.Steps) {
-        return {TPgVerdict::NotBetter, {}};
-    }
-    const std::vector<TPgParam> values = {record.Name, level, std::to_string(record.Steps), record.Stamp,
-                                          std::to_string(record.Code), incoming.Address};
-    if (newRow) {
-        connection.Exec("INSERT INTO records(name, level, steps, stamp, code, address) VALUES ($1, $2, $3, $4, $5, $6)",
-                        values);
-    } else {
-        // A better result takes a new time of receipt: it ranks among those
-        // of equal steps by when it arrived, not when the name first came.
-        connection.Exec("UPDATE records SET steps = $3, stamp = $4, code = $5, address = $6,"
-                        " received = clock_timestamp() WHERE level = $2 AND name = $1",
-                        values);
+    if (connection
+            .Exec("INSERT INTO records(name, level, steps, stamp, code, address) VALUES ($1, $2, $3, $4, $5, $6)"
+                  " ON CONFLICT DO NOTHING",
+                  {record.Name, level, steps, record.Stamp, std::to_string(record.Code), incoming.Address})
+            .Affected() == 0) {
+        return {TPgVerdict::AlreadyThere, {}, {}};
     }
     connection.Exec("SELECT pg_notify($1, $2)", {std::string(Channel), level});
-    return {TPgVerdict::Stored, {}};
+    return {TPgVerdict::Stored, {}, {}};
 }
 
 TPgAddResult TPgRecordStore::Add(const TPgIncoming& incoming, const TPgLimits& limits)
@@ -284,11 +279,6 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
         for (const std::string& key : keys) {
             connection.Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {key});
         }
-        // Rows another server is pruning right now are left to it: waiting
-        // on each other's rows could deadlock two servers.
-        connection.Exec(std::string("DELETE FROM record_admissions WHERE ctid IN (SELECT ctid FROM record_admissions"
-                                    " WHERE at < clock_timestamp() - ") +
-                        AdmissionsKept + " FOR UPDATE SKIP LOCKED)");
         std::vector<TPgAddResult> results;
         results.reserve(incoming.size());
         for (const TPgIncoming& one : incoming) {
@@ -301,8 +291,11 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
 std::vector<TPgStoredRecord> TPgRecordStore::Best(std::int32_t level, std::int32_t count)
 {
     return Reading([&](TPgConnection& connection) {
+        // Each name at its best row first, then those rows ranked.
         return ReadRecords(connection.Exec(std::string("SELECT ") + Columns +
-                                               " FROM records WHERE level = $1 ORDER BY steps, received, id LIMIT $2",
+                                               " FROM (SELECT DISTINCT ON (name) * FROM records WHERE level = $1"
+                                               " ORDER BY name, steps, received, id) AS best"
+                                               " ORDER BY steps, received, id LIMIT $2",
                                            {std::to_string(level), std::to_string(count)}));
     });
 }
@@ -323,35 +316,21 @@ std::int64_t TPgRecordStore::CountSince(const char* column, const std::string& v
 {
     return Reading([&](TPgConnection& connection) {
         return connection
-            .Exec(std::string("SELECT count(*) FROM record_admissions WHERE ") + column +
-                      " = $1 AND at > clock_timestamp() - make_interval(secs => $2)",
+            .Exec(std::string("SELECT count(*) FROM records WHERE ") + column +
+                      " = $1 AND ($2 = 0 OR received > clock_timestamp() - make_interval(secs => $2))",
                   {value, std::to_string(window.count())})
             .Integer(0, 0);
     });
 }
 
-std::int64_t TPgRecordStore::AdmittedFromAddress(const std::string& address, std::chrono::seconds window)
+std::int64_t TPgRecordStore::RecordsOfAddress(const std::string& address, std::chrono::seconds window)
 {
     return CountSince("address", address, window);
 }
 
-std::int64_t TPgRecordStore::AdmittedForName(const std::string& name, std::chrono::seconds window)
+std::int64_t TPgRecordStore::RecordsOfName(const std::string& name, std::chrono::seconds window)
 {
     return CountSince("name", name, window);
-}
-
-std::int64_t TPgRecordStore::RowsOfAddress(const std::string& address)
-{
-    return Reading([&](TPgConnection& connection) {
-        return connection.Exec("SELECT count(*) FROM records WHERE address = $1", {address}).Integer(0, 0);
-    });
-}
-
-std::int64_t TPgRecordStore::RowsOfName(const std::string& name)
-{
-    return Reading([&](TPgConnection& connection) {
-        return connection.Exec("SELECT count(*) FROM records WHERE name = $1", {name}).Integer(0, 0);
-    });
 }
 
 std::vector<TPgStoredRecord> TPgRecordStore::List(const TPgFilter& filter, std::int32_t limit)
@@ -360,7 +339,7 @@ std::vector<TPgStoredRecord> TPgRecordStore::List(const TPgFilter& filter, std::
     params.emplace_back(std::to_string(limit));
     return Reading([&](TPgConnection& connection) {
         return ReadRecords(connection.Exec(std::string("SELECT ") + Columns + " FROM records WHERE " + Matching +
-                                               " ORDER BY level, steps, received, id LIMIT $4",
+                                               " ORDER BY level, steps, received, id LIMIT $5",
                                            params));
     });
 }
@@ -368,7 +347,7 @@ std::vector<TPgStoredRecord> TPgRecordStore::List(const TPgFilter& filter, std::
 std::int64_t TPgRecordStore::Remove(const TPgFilter& filter)
 {
     if (filter.IsEmpty()) {
-        throw EPgStore("refusing to remove every record: name a puzzle, a name or an address");
+        throw EPgStore("say which records to remove: a puzzle, a name, an address or ids");
     }
     return InTransaction([&](TPgConnection& connection) {
         const auto removed = connection.Exec(std::string("DELETE FROM records WHERE ") + Matching, FilterParams(filter))
@@ -383,6 +362,9 @@ std::int64_t TPgRecordStore::Remove(const TPgFilter& filter)
 
 void TPgRecordStore::Block(TPgBlockKind kind, const std::string& value)
 {
+    if (value.empty()) {
+        throw EPgStore(std::string("say which ") + KindText(kind) + " to block");
+    }
     InTransaction([&](TPgConnection& connection) {
         connection.Exec("INSERT INTO record_blocks(kind, value) VALUES ($1, $2) ON CONFLICT DO NOTHING",
                         {std::string(KindText(kind)), value});
@@ -394,7 +376,8 @@ bool TPgRecordStore::Unblock(TPgBlockKind kind, const std::string& value)
 {
     return InTransaction([&](TPgConnection& connection) {
         const std::string kindText = KindText(kind);
-        return connection.Exec("DELETE FROM record_blocks WHERE kind = $1 AND value = $2", {kindText, value})
+        return connection
+                   .Exec("DELETE FROM record_blocks WHERE kind = $1 AND lower(value) = lower($2)", {kindText, value})
                    .Affected() > 0;
     });
 }
@@ -417,30 +400,19 @@ std::vector<TPgBlock> TPgRecordStore::Blocks()
 std::int64_t TPgRecordStore::Import(const std::vector<TPgStoredRecord>& records)
 {
     return InTransaction([&](TPgConnection& connection) {
-        // Gathered first, so that the database, which reads every form of
-        // time, picks each name's best per puzzle before merging.
-        connection.Exec("CREATE TEMPORARY TABLE imported(id serial, name text, level integer, steps integer,"
-                        " stamp text, code integer, received timestamptz, address text) ON COMMIT DROP");
+        std::int64_t added = 0;
         for (const TPgStoredRecord& stored : records) {
             const TRecord& record = stored.Record;
-            connection.Exec("INSERT INTO imported(name, level, steps, stamp, code, received, address)"
-                            " VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                            {record.Name, std::to_string(record.Level), std::to_string(record.Steps), record.Stamp,
-                             std::to_string(record.Code), stored.Received, stored.Address});
+            added += connection
+                         .Exec("INSERT INTO records(name, level, steps, stamp, code, received, address)"
+                               " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT DO NOTHING",
+                               {record.Name, std::to_string(record.Level), std::to_string(record.Steps),
+                                record.Stamp, std::to_string(record.Code), stored.Received, stored.Address})
+                         .Affected();
         }
-        const auto changed =
-            connection
-                .Exec("INSERT INTO records(name, level, steps, stamp, code, received, address)"
-                      " SELECT DISTINCT ON (level, name) name, level, steps, stamp, code, received, address"
-                      " FROM imported ORDER BY level, name, steps, received, id"
-                      " ON CONFLICT (level, name) DO UPDATE SET steps = EXCLUDED.steps,"
-                      " stamp = EXCLUDED.stamp, code = EXCLUDED.code, received = EXCLUDED.received,"
-                      " address = EXCLUDED.address"
-                      " WHERE (records.steps, records.received) > (EXCLUDED.steps, EXCLUDED.received)")
-                .Affected();
-        if (changed > 0) {
+        if (added > 0) {
             connection.Exec("SELECT pg_notify($1, '0')", {std::string(Channel)});
         }
-        return changed;
+        return added;
     });
 }

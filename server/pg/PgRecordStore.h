@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-// A record as kept: what the player sent, and when and from where the
-// records site received it.
+// A record as kept: what the player sent, and when and from where a records
+// server received it.
 struct TPgStoredRecord {
     std::int64_t Id = 0;
     TRecord Record;
@@ -28,24 +28,28 @@ struct TPgStoredRecord {
     std::string Address;  // empty when not known
 };
 
-// What a server allows one client address and one name.
+// How much one sender may store, counted over the records every server
+// stored. 0 leaves a limit off; records of no known address are held to the
+// name's limits only.
 struct TPgLimits {
-    std::int32_t PerMinute = 0;      // records admitted in any 60 seconds; 0: no limit
-    std::int32_t RowsPerAddress = 0; // rows an address can hold; 0: no limit
-    std::int32_t RowsPerName = 0;    // rows a name can hold; 0: no limit
+    std::int32_t AddressPerMinute = 0;
+    std::int32_t NamePerMinute = 0;
+    std::int32_t AddressRows = 0;
+    std::int32_t NameRows = 0;
 };
 
 enum class TPgVerdict {
-    Stored,    // new, or better than what the name held on that puzzle
-    NotBetter, // the name already holds as few steps on that puzzle
-    Blocked,   // the address or the name is blocked
-    TooFast,   // over the records per minute; see RetryAfter
-    TooMany,   // the address or the name holds its ceiling of rows
+    Stored,
+    AlreadyThere, // the same name, puzzle, steps and stamp are kept once
+    TooFast,      // over a limit per minute; see RetryAfter
+    Full,         // the address or the name holds its ceiling of records
+    Blocked,      // the address or the name is blocked
 };
 
 struct TPgAddResult {
     TPgVerdict Verdict = TPgVerdict::Stored;
-    std::chrono::seconds RetryAfter{0}; // for TooFast
+    std::chrono::seconds RetryAfter{0}; // TooFast: when a record will be taken again
+    std::string Reason;                 // for the sender, when not kept
 };
 
 // A record arriving from a client.
@@ -54,12 +58,13 @@ struct TPgIncoming {
     std::string Address;
 };
 
-// Which records a moderator means; an unset field matches all.
+// Which records a moderator means; every criterion given must hold.
 struct TPgFilter {
     std::optional<std::int32_t> Level;
     std::optional<std::string> Name;
     std::optional<std::string> Address;
-    bool IsEmpty() const { return !Level && !Name && !Address; }
+    std::vector<std::int64_t> Ids;
+    bool IsEmpty() const { return !Level && !Name && !Address && Ids.empty(); }
 };
 
 enum class TPgBlockKind { Address, Name };
@@ -91,25 +96,25 @@ public:
     // all raise EPgUnavailable (nothing known kept: answer "try later") or
     // EPgStore.
     TPgAddResult Add(const TPgIncoming& incoming, const TPgLimits& limits = {});
-    // In one transaction: all are decided, and kept or not, together.
+    // In one transaction: each is held to the limits and blocks as they
+    // stand with the records before it, and all are kept or none.
     std::vector<TPgAddResult> AddAll(const std::vector<TPgIncoming>& incoming, const TPgLimits& limits = {});
 
-    // The best `count` of one puzzle, one row per name: fewest steps, then
-    // the earliest received.
+    // The best `count` players of one puzzle, each once by their best
+    // record: fewest steps, then the earliest received by any server.
     std::vector<TPgStoredRecord> Best(std::int32_t level, std::int32_t count);
 
     // True when the database answers now.
     bool IsHealthy();
 
-    // Records admitted from an address or under a name since `window` ago
-    // (refused ones not counted), and rows held now.
-    std::int64_t AdmittedFromAddress(const std::string& address, std::chrono::seconds window);
-    std::int64_t AdmittedForName(const std::string& name, std::chrono::seconds window);
-    std::int64_t RowsOfAddress(const std::string& address);
-    std::int64_t RowsOfName(const std::string& name);
+    // Records stored from an address or under a name within the last
+    // `window`; a zero window counts all they hold.
+    std::int64_t RecordsOfAddress(const std::string& address, std::chrono::seconds window = {});
+    std::int64_t RecordsOfName(const std::string& name, std::chrono::seconds window = {});
 
     // Moderation. Remove refuses an empty filter, so that a slip cannot empty
-    // the ranking; it returns the number of rows removed.
+    // the ranking; it returns the number of records removed. Blocks match
+    // regardless of case; an empty value is refused.
     std::vector<TPgStoredRecord> List(const TPgFilter& filter, std::int32_t limit = 1000);
     std::int64_t Remove(const TPgFilter& filter);
     void Block(TPgBlockKind kind, const std::string& value);
@@ -118,9 +123,8 @@ public:
     std::vector<TPgBlock> Blocks();
 
     // Puts records copied from elsewhere in one transaction, keeping their
-    // time of receipt; per name and puzzle the best (fewest steps, then
-    // earliest) wins, so copying twice changes nothing. Returns the rows
-    // added or improved.
+    // time of receipt and address; a record already kept is not added
+    // again, so copying twice changes nothing. Returns the records added.
     std::int64_t Import(const std::vector<TPgStoredRecord>& records);
 
 private:

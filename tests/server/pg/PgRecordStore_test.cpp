@@ -56,7 +56,7 @@ protected:
     std::unique_ptr<TPgRecordStore> store;
 };
 
-TEST_F(PgStore, RanksOneRowPerNameByStepsThenServerReceipt)
+TEST_F(PgStore, RanksEachNameOnceByStepsThenServerReceipt)
 {
     struct TStep {
         TPgIncoming Sent;
@@ -67,8 +67,8 @@ TEST_F(PgStore, RanksOneRowPerNameByStepsThenServerReceipt)
     const std::vector<TStep> steps = {
         {Incoming("Alice", 3, 50), TPgVerdict::Stored},
         {Incoming("Bob", 3, 48), TPgVerdict::Stored},
-        {Incoming("Alice", 3, 50), TPgVerdict::NotBetter},
-        {Incoming("Alice", 3, 52), TPgVerdict::NotBetter},
+        {Incoming("Alice", 3, 50), TPgVerdict::AlreadyThere},
+        {Incoming("Alice", 3, 52), TPgVerdict::Stored},
         {Incoming("Carol", 3, 48, "192.0.2.1", "20000101000000"), TPgVerdict::Stored},
         {Incoming("Dave", 4, 10), TPgVerdict::Stored},
         {Incoming("Erin", 3, 60), TPgVerdict::Stored},
@@ -78,12 +78,14 @@ TEST_F(PgStore, RanksOneRowPerNameByStepsThenServerReceipt)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(store->Add(steps[i].Sent).Verdict, steps[i].Expected) << "step " << i;
     }
-    // Erin's 48 arrived after Carol's, although Erin's first row is older.
+    // Erin's 48 arrived after Carol's, although Erin's first record is older.
     EXPECT_EQ(Names(store->Best(3, 10)),
               (std::vector<std::string>{"Alice:47", "Bob:48", "Carol:48", "Erin:48"}));
     EXPECT_EQ(Names(store->Best(3, 2)), (std::vector<std::string>{"Alice:47", "Bob:48"}));
     EXPECT_EQ(Names(store->Best(4, 10)), (std::vector<std::string>{"Dave:10"}));
     EXPECT_TRUE(store->Best(5, 10).empty());
+    // Every record is kept; the ranking shows each name once.
+    EXPECT_EQ(store->RecordsOfName("Alice"), 3);
 
     const auto best = store->Best(3, 1).at(0);
     EXPECT_EQ(best.Record.Level, 3);
@@ -112,13 +114,13 @@ TEST_F(PgStore, KeepsNamesByteForByte)
 
 TEST_F(PgStore, AddsABatchWhollyOrNotAtAll)
 {
-    const auto verdicts = store->AddAll({Incoming("Ann", 1, 20), Incoming("Ben", 1, 21), Incoming("Ann", 1, 25),
+    const auto verdicts = store->AddAll({Incoming("Ann", 1, 20), Incoming("Ben", 1, 21), Incoming("Ann", 1, 20),
                                          Incoming("Ann", 1, 19)});
     std::vector<TPgVerdict> got;
     for (const auto& one : verdicts) {
         got.push_back(one.Verdict);
     }
-    EXPECT_EQ(got, (std::vector<TPgVerdict>{TPgVerdict::Stored, TPgVerdict::Stored, TPgVerdict::NotBetter,
+    EXPECT_EQ(got, (std::vector<TPgVerdict>{TPgVerdict::Stored, TPgVerdict::Stored, TPgVerdict::AlreadyThere,
                                             TPgVerdict::Stored}));
     EXPECT_EQ(Names(store->Best(1, 10)), (std::vector<std::string>{"Ann:19", "Ben:21"}));
 
@@ -133,44 +135,53 @@ TEST_F(PgStore, AddsABatchWhollyOrNotAtAll)
 TEST_F(PgStore, LimitsHoldAcrossServers)
 {
     TPgRecordStore other(database->Address());
-    const TPgLimits limits{3, 2, 0};
     TPgRecordStore* servers[] = {store.get(), &other};
+    const TPgLimits perMinute{3, 3, 0, 0};
+    const TPgLimits address2{0, 0, 2, 0};
+    const TPgLimits name2{0, 0, 0, 2};
     struct TCase {
         TPgIncoming Sent;
+        TPgLimits Limits;
         TPgVerdict Expected;
     };
     // Alternating between the two servers: the counts are the database's.
     const std::vector<TCase> cases = {
-        {Incoming("a1", 1, 10, "10.0.0.1"), TPgVerdict::Stored},
-        {Incoming("a1", 1, 9, "10.0.0.1"), TPgVerdict::Stored}, // improving keeps one row
-        {Incoming("a2", 2, 10, "10.0.0.1"), TPgVerdict::Stored},
-        {Incoming("a3", 3, 10, "10.0.0.1"), TPgVerdict::TooFast}, // fourth in a minute
-        {Incoming("b1", 1, 10, "10.0.0.2"), TPgVerdict::Stored},
-        {Incoming("b1", 2, 10, "10.0.0.2"), TPgVerdict::Stored},
-        {Incoming("b1", 3, 10, "10.0.0.2"), TPgVerdict::TooMany}, // a third row for the address
-        {Incoming("b1", 1, 8, "10.0.0.2"), TPgVerdict::Stored},   // a better row it holds: no new row
-        {Incoming("n", 1, 50, "10.0.0.3"), TPgVerdict::Stored},
-        {Incoming("n", 2, 50, "10.0.0.4"), TPgVerdict::Stored},
-        {Incoming("n", 3, 50, "10.0.0.5"), TPgVerdict::Stored},
-        {Incoming("n", 4, 50, "10.0.0.6"), TPgVerdict::TooFast}, // the name's fourth, from any address
+        {Incoming("a1", 1, 10, "10.0.0.1"), perMinute, TPgVerdict::Stored},
+        {Incoming("a1", 1, 9, "10.0.0.1"), perMinute, TPgVerdict::Stored},
+        {Incoming("a2", 2, 10, "10.0.0.1"), perMinute, TPgVerdict::Stored},
+        {Incoming("a3", 3, 10, "10.0.0.1"), perMinute, TPgVerdict::TooFast}, // the address's fourth in a minute
+        {Incoming("a1", 1, 10, "10.0.0.1"), perMinute, TPgVerdict::AlreadyThere}, // a resend is no new record
+        {Incoming("n", 1, 50, "10.0.0.3"), perMinute, TPgVerdict::Stored},
+        {Incoming("n", 2, 50, "10.0.0.4"), perMinute, TPgVerdict::Stored},
+        {Incoming("n", 3, 50, "10.0.0.5"), perMinute, TPgVerdict::Stored},
+        {Incoming("n", 4, 50, "10.0.0.6"), perMinute, TPgVerdict::TooFast}, // the name's fourth, from any address
+        // No known address: held to the name's limits alone.
+        {Incoming("u1", 1, 50, ""), perMinute, TPgVerdict::Stored},
+        {Incoming("u2", 1, 50, ""), perMinute, TPgVerdict::Stored},
+        {Incoming("u3", 1, 50, ""), perMinute, TPgVerdict::Stored},
+        {Incoming("u4", 1, 50, ""), perMinute, TPgVerdict::Stored},
+        {Incoming("b1", 1, 10, "10.0.0.2"), address2, TPgVerdict::Stored},
+        {Incoming("b2", 2, 10, "10.0.0.2"), address2, TPgVerdict::Stored},
+        {Incoming("b3", 3, 10, "10.0.0.2"), address2, TPgVerdict::Full},
+        {Incoming("c", 1, 10, "10.0.1.1"), name2, TPgVerdict::Stored},
+        {Incoming("c", 2, 10, "10.0.1.2"), name2, TPgVerdict::Stored},
+        {Incoming("c", 3, 10, "10.0.1.3"), name2, TPgVerdict::Full},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const auto result = servers[i % 2]->Add(cases[i].Sent, limits);
+        const auto result = servers[i % 2]->Add(cases[i].Sent, cases[i].Limits);
         EXPECT_EQ(result.Verdict, cases[i].Expected) << "case " << i;
         if (result.Verdict == TPgVerdict::TooFast) {
             EXPECT_GE(result.RetryAfter.count(), 1) << "case " << i;
             EXPECT_LE(result.RetryAfter.count(), 60) << "case " << i;
         }
+        EXPECT_EQ(result.Reason.empty(),
+                  result.Verdict == TPgVerdict::Stored || result.Verdict == TPgVerdict::AlreadyThere)
+            << "case " << i;
     }
-    EXPECT_EQ(store->AdmittedFromAddress("10.0.0.1", 60s), 3);
-    EXPECT_EQ(other.AdmittedForName("n", 60s), 3);
-    EXPECT_EQ(store->RowsOfAddress("10.0.0.2"), 2);
-    EXPECT_EQ(other.RowsOfName("n"), 3);
-
-    const TPgLimits perName{0, 0, 2};
-    EXPECT_EQ(store->Add(Incoming("c", 1, 10, "10.0.1.1"), perName).Verdict, TPgVerdict::Stored);
-    EXPECT_EQ(other.Add(Incoming("c", 2, 10, "10.0.1.2"), perName).Verdict, TPgVerdict::Stored);
-    EXPECT_EQ(store->Add(Incoming("c", 3, 10, "10.0.1.3"), perName).Verdict, TPgVerdict::TooMany);
+    EXPECT_EQ(store->RecordsOfAddress("10.0.0.1", 60s), 3);
+    EXPECT_EQ(other.RecordsOfName("n", 60s), 3);
+    EXPECT_EQ(store->RecordsOfAddress("10.0.0.2"), 2);
+    EXPECT_EQ(other.RecordsOfName("c"), 2);
 }
 
 TEST_F(PgStore, TheMinuteIsCountedOnTheDatabaseClock)
@@ -178,7 +189,7 @@ TEST_F(PgStore, TheMinuteIsCountedOnTheDatabaseClock)
     TPgConnection direct(database->Address());
     struct TCase {
         std::string Address;
-        std::vector<int> AgesInSeconds; // earlier admissions from the address
+        std::vector<int> AgesInSeconds; // earlier records from the address
         TPgVerdict Expected;
         int RetryAtLeast;
         int RetryAtMost;
@@ -191,22 +202,20 @@ TEST_F(PgStore, TheMinuteIsCountedOnTheDatabaseClock)
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         for (const int age : cases[i].AgesInSeconds) {
-            direct.Exec("INSERT INTO record_admissions(address, name, at)"
-                        " VALUES ($1, $2, clock_timestamp() - make_interval(secs => $3))",
-                        {cases[i].Address, "earlier" + std::to_string(i), std::to_string(age)});
+            direct.Exec("INSERT INTO records(name, level, steps, stamp, code, address, received)"
+                        " VALUES ($1, 1, 30, '20240315101500', 1, $2, clock_timestamp() - make_interval(secs => $3))",
+                        {"earlier" + std::to_string(i) + "_" + std::to_string(age), cases[i].Address,
+                         std::to_string(age)});
         }
     }
-    // Long past every window: pruned by the next record.
-    direct.Exec("INSERT INTO record_admissions(address, name, at)"
-                " VALUES ('192.0.2.99', 'old', now() - interval '11 minutes')");
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const auto result = store->Add(Incoming("new" + std::to_string(i), 1, 30, cases[i].Address), {3, 0, 0});
+        const auto result = store->Add(Incoming("new" + std::to_string(i), 1, 30, cases[i].Address), {3, 0, 0, 0});
         EXPECT_EQ(result.Verdict, cases[i].Expected) << cases[i].Address;
         EXPECT_GE(result.RetryAfter.count(), cases[i].RetryAtLeast) << cases[i].Address;
         EXPECT_LE(result.RetryAfter.count(), cases[i].RetryAtMost) << cases[i].Address;
     }
-    EXPECT_EQ(direct.Exec("SELECT count(*) FROM record_admissions WHERE address = '192.0.2.99'").Integer(0, 0), 0);
-    EXPECT_EQ(store->AdmittedFromAddress("192.0.2.12", 60s), 2);
+    EXPECT_EQ(store->RecordsOfAddress("192.0.2.12", 60s), 2);
+    EXPECT_EQ(store->RecordsOfAddress("192.0.2.12"), 4);
 }
 
 TEST_F(PgStore, ServersRacingForOneAddressAdmitNoMoreThanItsLimit)
@@ -229,7 +238,7 @@ TEST_F(PgStore, ServersRacingForOneAddressAdmitNoMoreThanItsLimit)
                 TPgRecordStore& server = own ? *own : pooled;
                 for (int i = 0; i < perThread; ++i) {
                     const auto name = "p" + std::to_string(thread) + "_" + std::to_string(i);
-                    if (server.Add(Incoming(name, 1 + i % 10, 40, "198.51.100.7"), {limit, 0, 0}).Verdict ==
+                    if (server.Add(Incoming(name, 1 + i % 10, 40, "198.51.100.7"), {limit, 0, 0, 0}).Verdict ==
                         TPgVerdict::Stored) {
                         ++stored;
                     }
@@ -244,8 +253,7 @@ TEST_F(PgStore, ServersRacingForOneAddressAdmitNoMoreThanItsLimit)
     }
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(stored.load(), limit);
-    EXPECT_EQ(store->RowsOfAddress("198.51.100.7"), limit);
-    EXPECT_EQ(pooled.AdmittedFromAddress("198.51.100.7", 60s), limit);
+    EXPECT_EQ(pooled.RecordsOfAddress("198.51.100.7", 60s), limit);
 }
 
 TEST_F(PgStore, ModeratorsListRemoveAndBlock)
@@ -258,11 +266,11 @@ TEST_F(PgStore, ModeratorsListRemoveAndBlock)
     };
     const std::vector<TListed> listings = {
         {{}, {"Spam:10", "Spam:10", "Fair:11", "Other:12"}},
-        {{2, std::nullopt, std::nullopt}, {"Spam:10", "Fair:11", "Other:12"}},
-        {{std::nullopt, "Spam", std::nullopt}, {"Spam:10", "Spam:10"}},
-        {{std::nullopt, std::nullopt, "203.0.113.9"}, {"Spam:10", "Spam:10", "Other:12"}},
-        {{2, std::nullopt, "203.0.113.9"}, {"Spam:10", "Other:12"}},
-        {{std::nullopt, "Nobody", std::nullopt}, {}},
+        {{2, std::nullopt, std::nullopt, {}}, {"Spam:10", "Fair:11", "Other:12"}},
+        {{std::nullopt, "Spam", std::nullopt, {}}, {"Spam:10", "Spam:10"}},
+        {{std::nullopt, std::nullopt, "203.0.113.9", {}}, {"Spam:10", "Spam:10", "Other:12"}},
+        {{2, std::nullopt, "203.0.113.9", {}}, {"Spam:10", "Other:12"}},
+        {{std::nullopt, "Nobody", std::nullopt, {}}, {}},
     };
     for (const auto& listing : listings) {
         EXPECT_EQ(Names(store->List(listing.Filter)), listing.Expected);
@@ -270,19 +278,27 @@ TEST_F(PgStore, ModeratorsListRemoveAndBlock)
 
     EXPECT_THROW(store->Remove({}), EPgStore);
     EXPECT_EQ(store->List({}).size(), 4U);
-    EXPECT_EQ(store->Remove({std::nullopt, "Spam", std::nullopt}), 2);
+    EXPECT_EQ(store->Remove({std::nullopt, "Spam", std::nullopt, {}}), 2);
     EXPECT_EQ(Names(store->Best(2, 10)), (std::vector<std::string>{"Fair:11", "Other:12"}));
+    // By the ids a listing showed; an id of another puzzle is left alone.
+    const auto fair = store->List({std::nullopt, "Fair", std::nullopt, {}}).at(0).Id;
+    const auto other = store->List({std::nullopt, "Other", std::nullopt, {}}).at(0).Id;
+    EXPECT_EQ(store->Remove({1, std::nullopt, std::nullopt, {fair, other}}), 0);
+    EXPECT_EQ(store->Remove({std::nullopt, std::nullopt, std::nullopt, {other}}), 1);
+    EXPECT_EQ(Names(store->Best(2, 10)), (std::vector<std::string>{"Fair:11"}));
 
     store->Block(TPgBlockKind::Address, "203.0.113.9");
     store->Block(TPgBlockKind::Name, "Spam");
-    store->Block(TPgBlockKind::Name, "Spam"); // twice is once
+    store->Block(TPgBlockKind::Name, "SPAM"); // the same name again
+    EXPECT_THROW(store->Block(TPgBlockKind::Address, ""), EPgStore);
     EXPECT_EQ(store->Blocks().size(), 2U);
     EXPECT_EQ(store->Add(Incoming("New", 3, 9, "203.0.113.9")).Verdict, TPgVerdict::Blocked);
-    EXPECT_EQ(store->Add(Incoming("Spam", 3, 9, "192.0.2.77")).Verdict, TPgVerdict::Blocked);
+    EXPECT_EQ(store->Add(Incoming("sPaM", 3, 9, "192.0.2.77")).Verdict, TPgVerdict::Blocked);
+    EXPECT_EQ(store->Add(Incoming("New", 3, 9, "")).Verdict, TPgVerdict::Stored);
     EXPECT_EQ(store->Add(Incoming("Fair", 3, 9, "192.0.2.5")).Verdict, TPgVerdict::Stored);
-    EXPECT_TRUE(store->Best(3, 10).size() == 1);
+    EXPECT_EQ(store->Best(3, 10).size(), 2U);
 
-    EXPECT_TRUE(store->Unblock(TPgBlockKind::Name, "Spam"));
+    EXPECT_TRUE(store->Unblock(TPgBlockKind::Name, "spam"));
     EXPECT_FALSE(store->Unblock(TPgBlockKind::Name, "Spam"));
     EXPECT_EQ(store->Add(Incoming("Spam", 3, 9, "192.0.2.77")).Verdict, TPgVerdict::Stored);
     EXPECT_EQ(store->Add(Incoming("New", 3, 9, "203.0.113.9")).Verdict, TPgVerdict::Blocked);
@@ -372,13 +388,13 @@ TEST_F(PgStore, EveryServerHearsAChangeWithinASecond)
     // What the announcement says is there to read on the other server.
     EXPECT_EQ(Names(second.Best(6, 10)), (std::vector<std::string>{"Far:30"}));
 
-    // A record that changes nothing is not announced.
+    // A record kept already is not announced again.
     heardBySecond.Forget();
-    store->Add(Incoming("Far", 6, 31));
+    EXPECT_EQ(store->Add(Incoming("Far", 6, 30)).Verdict, TPgVerdict::AlreadyThere);
     EXPECT_FALSE(heardBySecond.WaitFor(6, 300ms));
 
     // A removal changes the pages too.
-    EXPECT_EQ(second.Remove({6, std::nullopt, std::nullopt}), 1);
+    EXPECT_EQ(second.Remove({6, std::nullopt, std::nullopt, {}}), 1);
     EXPECT_TRUE(heardBySecond.WaitFor(6, 1s));
 }
 

@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<TPgTestDatabase> database;
 };
 
-TEST_F(PgRecordsCopy, KeepsEachNamesBestWithItsTimeOfReceipt)
+TEST_F(PgRecordsCopy, KeepsEveryRecordWithItsTimeOfReceipt)
 {
     struct TLayout {
         bool Addresses;
@@ -123,7 +123,7 @@ TEST_F(PgRecordsCopy, KeepsEachNamesBestWithItsTimeOfReceipt)
         const auto first = Copy({file, QString::fromStdString(target.Address())});
         EXPECT_EQ(first.Exit, 0) << first.Err;
         EXPECT_NE(first.Out.find("read 5 records"), std::string::npos) << first.Out;
-        EXPECT_NE(first.Out.find("; 3 added"), std::string::npos) << first.Out;
+        EXPECT_NE(first.Out.find("; 5 added"), std::string::npos) << first.Out;
 
         TPgRecordStore store(target.Address());
         EXPECT_EQ(Rows(store.Best(3, 10)), layout.Puzzle3);
@@ -134,7 +134,7 @@ TEST_F(PgRecordsCopy, KeepsEachNamesBestWithItsTimeOfReceipt)
         EXPECT_EQ(second.Exit, 0) << second.Err;
         EXPECT_NE(second.Out.find("; 0 added"), std::string::npos) << second.Out;
         EXPECT_EQ(Rows(store.Best(3, 10)), layout.Puzzle3);
-        EXPECT_EQ(store.List({}).size(), 3U);
+        EXPECT_EQ(store.List({}).size(), 5U);
     }
 }
 
