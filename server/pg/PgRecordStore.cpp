@@ -291,12 +291,26 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
 std::vector<TPgStoredRecord> TPgRecordStore::Best(std::int32_t level, std::int32_t count)
 {
     return Reading([&](TPgConnection& connection) {
-        // Each name at its best row first, then those rows ranked.
-        return ReadRecords(connection.Exec(std::string("SELECT ") + Columns +
-                                               " FROM (SELECT DISTINCT ON (name) * FROM records WHERE level = $1"
-                                               " ORDER BY name, steps, received, id) AS best"
-                                               " ORDER BY steps, received, id LIMIT $2",
-                                           {std::to_string(level), std::to_string(count)}));
+        // Read in ranking order along its index, each name kept at its first
+        // (best) row. A few rows per place nearly always fill the ranking;
+        // when names repeat more than that, read further.
+        std::vector<TPgStoredRecord> best;
+        for (std::int64_t window = std::max<std::int64_t>(64, std::int64_t{count} * 4);; window *= 4) {
+            const TPgResult rows = connection.Exec(std::string("SELECT ") + Columns +
+                                                       " FROM records WHERE level = $1"
+                                                       " ORDER BY steps, received, id LIMIT $2",
+                                                   {std::to_string(level), std::to_string(window)});
+            std::set<std::string> seen;
+            best.clear();
+            for (TPgStoredRecord& stored : ReadRecords(rows)) {
+                if (static_cast<std::int32_t>(best.size()) < count && seen.insert(stored.Record.Name).second) {
+                    best.push_back(std::move(stored));
+                }
+            }
+            if (static_cast<std::int32_t>(best.size()) >= count || rows.Rows() < window) {
+                return best;
+            }
+        }
     });
 }
 

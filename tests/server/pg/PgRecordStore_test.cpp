@@ -96,6 +96,17 @@ TEST_F(PgStore, RanksEachNameOnceByStepsThenServerReceipt)
                     .match(QString::fromStdString(best.Received))
                     .hasMatch())
         << best.Received;
+
+    // One name holding the whole top of the ranking many times over still
+    // takes one place, and the places after it are filled.
+    std::vector<TPgIncoming> flood;
+    for (int i = 0; i < 300; ++i) {
+        flood.push_back(Incoming("Flood", 3, 1 + i % 40, "192.0.2.1", std::to_string(20240315100000 + i)));
+    }
+    store->AddAll(flood);
+    EXPECT_EQ(Names(store->Best(3, 3)), (std::vector<std::string>{"Flood:1", "Alice:47", "Bob:48"}));
+    EXPECT_EQ(Names(store->Best(3, 10)),
+              (std::vector<std::string>{"Flood:1", "Alice:47", "Bob:48", "Carol:48", "Erin:48"}));
 }
 
 TEST_F(PgStore, KeepsNamesByteForByte)
