@@ -80,8 +80,8 @@ public:
     // (channel, payload). Raises EPgUnavailable when the connection broke.
     std::vector<std::pair<std::string, std::string>> TakeNotifications();
 
-    // Called on every fresh connection before it is used, e.g. to set session
-    // options or LISTEN again.
+    // Statements run on every fresh connection before it is used: settings
+    // that must hold on it, or a LISTEN.
     void SetOnConnect(std::vector<std::string> statements) { onConnect = std::move(statements); }
 
     const std::string& Address() const { return address; }
