@@ -57,7 +57,7 @@ TEST_F(PgFaults, CrashWhileAddingLosesNoAcknowledgedRecordAndReconnects)
         for (int i = 0; !stop; ++i) {
             const std::string name = "r" + std::to_string(i);
             try {
-                const auto result = store.Add({TRecord{name, 1 + i % 10, 100, "20240315101500", 1}, "192.0.2.1"});
+                const auto result = store.Add({MakeRecord(name, 1 + i % 10, 100, "20240315101500", 1), "192.0.2.1"});
                 const std::lock_guard lock(mutex);
                 if (result.Verdict == TPgVerdict::Stored) {
                     acknowledged.push_back(name);
@@ -153,12 +153,12 @@ TEST_F(PgFaults, RefusesADatabaseThatDoesNotFlushAndReportsAStoppedOne)
     // Stopped and not coming back: every call says so at once, none hangs.
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(store.IsHealthy());
-    EXPECT_THROW(store.Add({TRecord{"x", 1, 10, "20240315101500", 1}, ""}), EPgUnavailable);
+    EXPECT_THROW(store.Add({MakeRecord("x", 1, 10, "20240315101500", 1), ""}), EPgUnavailable);
     EXPECT_THROW(store.Best(1, 10), EPgUnavailable);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
     // Back again: served without a new store.
     cluster.Start();
-    EXPECT_EQ(store.Add({TRecord{"x", 1, 10, "20240315101500", 1}, ""}).Verdict, TPgVerdict::Stored);
+    EXPECT_EQ(store.Add({MakeRecord("x", 1, 10, "20240315101500", 1), ""}).Verdict, TPgVerdict::Stored);
     EXPECT_EQ(store.Best(1, 10).size(), 1U);
 }
 

@@ -25,7 +25,7 @@ TPgIncoming Incoming(const std::string& name, std::int32_t level, std::int32_t s
                      const std::string& address = "192.0.2.1", const std::string& stamp = "20240315101500")
 {
     // The code is not checked by the store; a distinct one shows it is kept.
-    return {TRecord{name, level, steps, stamp, level * 1000 + steps}, address};
+    return {MakeRecord(name, level, steps, stamp, level * 1000 + steps), address};
 }
 
 std::vector<std::string> Names(const std::vector<TPgStoredRecord>& records)

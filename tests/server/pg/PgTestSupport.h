@@ -10,6 +10,7 @@
 // MORVASK_REQUIRE_PG is set (as the test run sets it): then they fail.
 
 #include "PgConnection.h"
+#include "RecordForm.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,6 +23,19 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+
+// Field by field, so the tests keep building as the record gains fields.
+inline TRecord MakeRecord(std::string name, std::int32_t level, std::int32_t steps, std::string stamp,
+                          std::int32_t code)
+{
+    TRecord record;
+    record.Name = std::move(name);
+    record.Level = level;
+    record.Steps = steps;
+    record.Stamp = std::move(stamp);
+    record.Code = code;
+    return record;
+}
 
 inline bool PgRequired()
 {
