@@ -16,6 +16,14 @@ if(TARGET morvask_audio)
   install(TARGETS morvask_audio LIBRARY DESTINATION lib/morvask)
 endif()
 
+# The translations are built in as well; installed copies take their place,
+# so that a translation can be brought up to date without a new build.
+foreach(qm ${MORVASK_QM_FILES})
+  if(NOT qm MATCHES "_en_XA\\.qm$")
+    install(FILES ${qm} DESTINATION ${CMAKE_INSTALL_DATADIR}/morvask/translations)
+  endif()
+endforeach()
+
 install(FILES data/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # Puzzle packs made by morvask-puzzles, read by the game from here.

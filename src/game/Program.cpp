@@ -2,6 +2,7 @@
 #include "game/main.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "platform/Translations.h"
 #include "settings/OptionsFile.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // text.
     std::jthread fontList([] { QFontDatabase::families(); });
     QApplication::setApplicationName("Morvask");
+    InstallTranslators(app);
     ChooseOptionsFile(QApplication::arguments());
     if (auto icon = TResources::Load("MAINICON")) {
         // Named, and not to be guessed, so that only the one image plugin is

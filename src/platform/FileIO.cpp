@@ -3,6 +3,7 @@
 
 #include "platform/Messages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -13,19 +14,19 @@ QString IOErrorText(int code)
 {
     switch (code) {
     case ioFileNotFound:
-        return QStringLiteral("File not found");
+        return QCoreApplication::translate("TRecordFile", "File not found");
     case ioInvalidFilename:
-        return QStringLiteral("Invalid filename");
+        return QCoreApplication::translate("TRecordFile", "Invalid filename");
     case ioTooManyOpenFiles:
-        return QStringLiteral("Too many open files");
+        return QCoreApplication::translate("TRecordFile", "Too many open files");
     case ioAccessDenied:
-        return QStringLiteral("File access denied");
+        return QCoreApplication::translate("TRecordFile", "File access denied");
     case ioReadBeyondEnd:
-        return QStringLiteral("Read beyond end of file");
+        return QCoreApplication::translate("TRecordFile", "Read beyond end of file");
     case ioDiskFull:
-        return QStringLiteral("Disk full");
+        return QCoreApplication::translate("TRecordFile", "Disk full");
     default:
-        return QStringLiteral("I/O error %1").arg(code);
+        return QCoreApplication::translate("TRecordFile", "I/O error %1").arg(code);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Socket.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -240,57 +241,57 @@ int WinSockError(int systemError)
 QString SocketErrorText(int code)
 {
     switch (code) {
-    case 0: return QStringLiteral("No Error");
-    case 10004: return QStringLiteral("Interrupted system call");
-    case 10009: return QStringLiteral("Bad file number");
-    case 10013: return QStringLiteral("Permission denied");
-    case 10014: return QStringLiteral("Bad address");
-    case 10022: return QStringLiteral("Invalid argument");
-    case 10024: return QStringLiteral("Too many open files");
-    case 10035: return QStringLiteral("Operation would block");
-    case 10036: return QStringLiteral("Operation now in progress");
-    case 10037: return QStringLiteral("Operation already in progress");
-    case 10038: return QStringLiteral("Socket operation on non-socket");
-    case 10039: return QStringLiteral("Destination address required");
-    case 10040: return QStringLiteral("Message too long");
-    case 10041: return QStringLiteral("Protocol wrong type for socket");
-    case 10042: return QStringLiteral("Protocol not available");
-    case 10043: return QStringLiteral("Protocol not supported");
-    case 10044: return QStringLiteral("Socket type not supported");
-    case 10045: return QStringLiteral("Operation not supported on socket");
-    case 10046: return QStringLiteral("Protocol family not supported");
-    case 10047: return QStringLiteral("Address family not supported by protocol family");
-    case 10048: return QStringLiteral("Address already in use");
-    case 10049: return QStringLiteral("Address not available");
-    case 10050: return QStringLiteral("Network is down");
-    case 10051: return QStringLiteral("Network is unreachable");
-    case 10052: return QStringLiteral("Network dropped connection on reset");
-    case 10053: return QStringLiteral("Connection aborted");
-    case 10054: return QStringLiteral("Connection reset by peer");
-    case 10055: return QStringLiteral("No buffer space available");
-    case 10056: return QStringLiteral("Socket is already connected");
-    case 10057: return QStringLiteral("Socket is not connected");
-    case 10058: return QStringLiteral("Can't send after socket shutdown");
-    case 10059: return QStringLiteral("Too many references: can't splice");
-    case 10060: return QStringLiteral("Connection timed out");
-    case 10061: return QStringLiteral("Connection refused");
-    case 10062: return QStringLiteral("Too many levels of symbolic links");
-    case 10063: return QStringLiteral("File name too long");
-    case 10064: return QStringLiteral("Host is down");
-    case 10065: return QStringLiteral("No route to host");
-    case 10066: return QStringLiteral("Directory not empty");
-    case 10067: return QStringLiteral("Too many processes");
-    case 10068: return QStringLiteral("Too many users");
-    case 10069: return QStringLiteral("Disc quota exceeded");
-    case 10070: return QStringLiteral("Stale NFS file handle");
-    case 10071: return QStringLiteral("Too many levels of remote in path");
-    case 10091: return QStringLiteral("Network sub-system is unusable");
-    case 10092: return QStringLiteral("WinSock DLL cannot support this application");
-    case 10093: return QStringLiteral("WinSock not initialized");
-    case 11001: return QStringLiteral("Host not found");
-    case 11002: return QStringLiteral("Non-authoritative host not found");
-    case 11003: return QStringLiteral("Non-recoverable error");
-    case 11004: return QStringLiteral("No Data");
-    default: return QStringLiteral("Not a WinSock error");
+    case 0: return QCoreApplication::translate("TSocket", "No Error");
+    case 10004: return QCoreApplication::translate("TSocket", "Interrupted system call");
+    case 10009: return QCoreApplication::translate("TSocket", "Bad file number");
+    case 10013: return QCoreApplication::translate("TSocket", "Permission denied");
+    case 10014: return QCoreApplication::translate("TSocket", "Bad address");
+    case 10022: return QCoreApplication::translate("TSocket", "Invalid argument");
+    case 10024: return QCoreApplication::translate("TSocket", "Too many open files");
+    case 10035: return QCoreApplication::translate("TSocket", "Operation would block");
+    case 10036: return QCoreApplication::translate("TSocket", "Operation now in progress");
+    case 10037: return QCoreApplication::translate("TSocket", "Operation already in progress");
+    case 10038: return QCoreApplication::translate("TSocket", "Socket operation on non-socket");
+    case 10039: return QCoreApplication::translate("TSocket", "Destination address required");
+    case 10040: return QCoreApplication::translate("TSocket", "Message too long");
+    case 10041: return QCoreApplication::translate("TSocket", "Protocol wrong type for socket");
+    case 10042: return QCoreApplication::translate("TSocket", "Protocol not available");
+    case 10043: return QCoreApplication::translate("TSocket", "Protocol not supported");
+    case 10044: return QCoreApplication::translate("TSocket", "Socket type not supported");
+    case 10045: return QCoreApplication::translate("TSocket", "Operation not supported on socket");
+    case 10046: return QCoreApplication::translate("TSocket", "Protocol family not supported");
+    case 10047: return QCoreApplication::translate("TSocket", "Address family not supported by protocol family");
+    case 10048: return QCoreApplication::translate("TSocket", "Address already in use");
+    case 10049: return QCoreApplication::translate("TSocket", "Address not available");
+    case 10050: return QCoreApplication::translate("TSocket", "Network is down");
+    case 10051: return QCoreApplication::translate("TSocket", "Network is unreachable");
+    case 10052: return QCoreApplication::translate("TSocket", "Network dropped connection on reset");
+    case 10053: return QCoreApplication::translate("TSocket", "Connection aborted");
+    case 10054: return QCoreApplication::translate("TSocket", "Connection reset by peer");
+    case 10055: return QCoreApplication::translate("TSocket", "No buffer space available");
+    case 10056: return QCoreApplication::translate("TSocket", "Socket is already connected");
+    case 10057: return QCoreApplication::translate("TSocket", "Socket is not connected");
+    case 10058: return QCoreApplication::translate("TSocket", "Can't send after socket shutdown");
+    case 10059: return QCoreApplication::translate("TSocket", "Too many references: can't splice");
+    case 10060: return QCoreApplication::translate("TSocket", "Connection timed out");
+    case 10061: return QCoreApplication::translate("TSocket", "Connection refused");
+    case 10062: return QCoreApplication::translate("TSocket", "Too many levels of symbolic links");
+    case 10063: return QCoreApplication::translate("TSocket", "File name too long");
+    case 10064: return QCoreApplication::translate("TSocket", "Host is down");
+    case 10065: return QCoreApplication::translate("TSocket", "No route to host");
+    case 10066: return QCoreApplication::translate("TSocket", "Directory not empty");
+    case 10067: return QCoreApplication::translate("TSocket", "Too many processes");
+    case 10068: return QCoreApplication::translate("TSocket", "Too many users");
+    case 10069: return QCoreApplication::translate("TSocket", "Disc quota exceeded");
+    case 10070: return QCoreApplication::translate("TSocket", "Stale NFS file handle");
+    case 10071: return QCoreApplication::translate("TSocket", "Too many levels of remote in path");
+    case 10091: return QCoreApplication::translate("TSocket", "Network sub-system is unusable");
+    case 10092: return QCoreApplication::translate("TSocket", "WinSock DLL cannot support this application");
+    case 10093: return QCoreApplication::translate("TSocket", "WinSock not initialized");
+    case 11001: return QCoreApplication::translate("TSocket", "Host not found");
+    case 11002: return QCoreApplication::translate("TSocket", "Non-authoritative host not found");
+    case 11003: return QCoreApplication::translate("TSocket", "Non-recoverable error");
+    case 11004: return QCoreApplication::translate("TSocket", "No Data");
+    default: return QCoreApplication::translate("TSocket", "Not a WinSock error");
     }
 }

@@ -80,7 +80,7 @@ void TTimerThread::RunTick(const std::weak_ptr<TState>& weakState)
     } catch (const std::exception& e) {
         Messages().ShowError(nullptr, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        Messages().ShowError(nullptr, QStringLiteral("Unknown error."));
+        Messages().ShowError(nullptr, QCoreApplication::translate("TTimerThread", "Unknown error."));
     }
     ++state->run;
     {

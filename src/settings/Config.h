@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QPushButton;
 class TRadioGroup;
 
@@ -19,6 +20,8 @@ public:
     TRadioGroup* SoundGroup;
     QPushButton* btCancel;
     QPushButton* btOK;
+    // Beneath the described controls: letters and outlines on the blocks.
+    QCheckBox* cbLegibleBlocks;
 
 public slots:
     void btOKClick();
@@ -30,7 +33,7 @@ protected:
 
 private:
     void FormCreate();
-    QPushButton* MakeButton(const QString& caption, const QString& hint, const QRect& place);
+    QPushButton* MakeButton(const QString& caption, const QString& hint);
 
     TOptions& options;
 };

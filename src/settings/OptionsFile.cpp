@@ -3,6 +3,8 @@
 #include "platform/FileIO.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <array>
@@ -44,6 +46,26 @@ bool Finish(TRecordFile& file, int code, QWidget* errorParent)
     return true;
 }
 
+const QString legibleBlocksKey = QStringLiteral("Display/LegibleBlocks");
+
+void ReadSettings(TOptions& options)
+{
+    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    options.legibleBlocks = settings.value(legibleBlocksKey, false).toBool();
+}
+
+bool WriteSettings(const TOptions& options, QWidget* errorParent)
+{
+    QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    settings.setValue(legibleBlocksKey, options.legibleBlocks);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        ShowIOError(errorParent, ioAccessDenied);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ChooseOptionsFile(const QStringList& arguments)
@@ -65,6 +87,11 @@ QString OptionsFilePath()
     return optionsFilePath;
 }
 
+QString SettingsFilePath()
+{
+    return QFileInfo(optionsFilePath).dir().filePath(QString::fromLatin1(settingsFileName));
+}
+
 bool ReadConfigOptionsFromFile(TOptions& options, QWidget* errorParent)
 {
     TRecordFile file(optionsFilePath);
@@ -84,11 +111,12 @@ bool ReadConfigOptionsFromFile(TOptions& options, QWidget* errorParent)
             code = file.Write(Encode(options));
         }
     }
-    if (!Finish(file, code, errorParent)) {
+    const bool read = Finish(file, code, errorParent);
+    if (!read) {
         options = TOptions{};
-        return false;
     }
-    return true;
+    ReadSettings(options);
+    return read;
 }
 
 bool WriteConfigOptionsToFile(const TOptions& options, QWidget* errorParent)
@@ -98,5 +126,5 @@ bool WriteConfigOptionsToFile(const TOptions& options, QWidget* errorParent)
     if (code == ioOk) {
         code = file.Write(Encode(options));
     }
-    return Finish(file, code, errorParent);
+    return Finish(file, code, errorParent) && WriteSettings(options, errorParent);
 }

@@ -12,6 +12,9 @@
 class QWidget;
 
 inline constexpr char optionsFileName[] = "mv10.cfg";
+// The game's further settings, in the folder of the options file: that file
+// keeps exactly its 8 bytes, whatever else the game remembers.
+inline constexpr char settingsFileName[] = "morvask.ini";
 
 // The command-line option with which the desktop entry asks for the user's
 // configuration folder.
@@ -24,13 +27,17 @@ void ChooseOptionsFile(const QStringList& arguments);
 
 // The options file as it is opened: a relative name means the working directory.
 QString OptionsFilePath();
+// The settings file beside it.
+QString SettingsFilePath();
 
 // Fills the options from the file, or puts in the defaults and creates the file
 // when it is missing or cannot be opened for reading and writing. On an I/O
 // error the error box is shown over errorParent, the options hold the defaults
-// and the result is false; start-up goes on either way.
+// and the result is false; start-up goes on either way. The further settings
+// are read from the settings file, with their defaults where it has none.
 bool ReadConfigOptionsFromFile(TOptions& options, QWidget* errorParent);
 
-// Replaces the file by the options' record. On an I/O error the error box is
-// shown over errorParent and the result is false.
+// Replaces the file by the options' record, then stores the further settings
+// in the settings file. On an I/O error the error box is shown over
+// errorParent and the result is false.
 bool WriteConfigOptionsToFile(const TOptions& options, QWidget* errorParent);

@@ -29,6 +29,7 @@ expect lib/systemd/user/morvask-records.socket
 expect lib/systemd/user/morvask-records.service
 expect lib/systemd/user/sockets.target.wants/morvask-records.socket
 expect lib/morvask/libmorvask_audio.so
+expect share/morvask/translations/morvask_de.qm
 [ -x "$prefix/bin/morvask" ] || { echo "bin/morvask is not executable"; fail=1; }
 
 # Sound and network libraries are loaded once needed, not with the program:

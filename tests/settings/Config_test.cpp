@@ -6,6 +6,7 @@
 #include "SettingsTestSupport.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -105,7 +106,7 @@ TEST_F(ConfigForm, LayoutFromTheTable)
     }
 }
 
-TEST_F(ConfigForm, TabVisitsTheGroupsThenCancelThenOK)
+TEST_F(ConfigForm, TabVisitsTheGroupsThenCancelThenOKThenTheLegibilityBox)
 {
     // Tabbing into a group lands on its selected item, or on the first when
     // none is selected.
@@ -115,12 +116,49 @@ TEST_F(ConfigForm, TabVisitsTheGroupsThenCancelThenOK)
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.btOK->setFocus();
-    const QWidget* expected[] = {form.BlockStyleGroup->Button(0), form.SoundGroup->Button(1), form.btCancel,
-                                 form.btOK};
+    const QWidget* expected[] = {form.cbLegibleBlocks, form.BlockStyleGroup->Button(0), form.SoundGroup->Button(1),
+                                 form.btCancel, form.btOK};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
     }
+}
+
+TEST_F(ConfigForm, LegibilityBoxSitsInTheFreeStripAndIsStoredBesideTheOptions)
+{
+    {
+        TConfigForm form(nullptr, options);
+        const QRect box = form.cbLegibleBlocks->geometry();
+        EXPECT_TRUE(QRect(0, 0, 265, 216).contains(box)) << box.x() << "," << box.y();
+        for (const QRect described : {QRect(24, 16, 121, 81), QRect(24, 112, 121, 81), QRect(163, 120, 75, 25),
+                                      QRect(163, 160, 75, 25)}) {
+            EXPECT_FALSE(box.intersects(described)) << described.x() << "," << described.y();
+        }
+    }
+    struct TCase {
+        bool before;
+        bool confirm;
+        bool after;
+    };
+    const TCase cases[] = {{false, true, true}, {true, true, false}, {false, false, false}, {true, false, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << (c.confirm ? " OK" : " Cancel"));
+        options = TOptions{1, 1, c.before};
+        ASSERT_TRUE(WriteConfigOptionsToFile(options, nullptr));
+        TConfigForm form(nullptr, options);
+        EXPECT_EQ(form.cbLegibleBlocks->isChecked(), c.before);
+        RunModal(form, [&] {
+            QTest::mouseClick(form.cbLegibleBlocks, Qt::LeftButton, {}, QPoint(6, form.cbLegibleBlocks->height() / 2));
+            QTest::mouseClick(c.confirm ? form.btOK : form.btCancel, Qt::LeftButton);
+        });
+        EXPECT_EQ(options.legibleBlocks, c.after);
+        // The options file keeps its 8 bytes whatever the box says.
+        EXPECT_EQ(Stored(), Bytes({1, 0, 0, 0, 1, 0, 0, 0}));
+        TOptions reread;
+        ASSERT_TRUE(ReadConfigOptionsFromFile(reread, nullptr));
+        EXPECT_EQ(reread.legibleBlocks, c.after);
+    }
+    EXPECT_TRUE(messages.errors.isEmpty());
 }
 
 TEST_F(ConfigForm, CentredOnItsParent)

@@ -3,6 +3,8 @@
 #include "SettingsTestSupport.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -262,6 +264,40 @@ private:
 
 } // namespace
 
+TEST_F(OptionsFile, LegibleBlocksAreKeptBesideTheRecordNeverInIt)
+{
+    const QString settingsFile = dir.File(QString::fromLatin1(settingsFileName));
+    TOptions options;
+    ASSERT_TRUE(ReadConfigOptionsFromFile(options, nullptr));
+    EXPECT_FALSE(options.legibleBlocks) << "the default without a settings file";
+    for (const bool legible : {true, false, true}) {
+        SCOPED_TRACE(legible);
+        ASSERT_TRUE(WriteConfigOptionsToFile(TOptions{1, 0, legible}, nullptr));
+        EXPECT_EQ(Stored(), Bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_TRUE(QFile::exists(settingsFile));
+        TOptions reread{0, 1, !legible};
+        ASSERT_TRUE(ReadConfigOptionsFromFile(reread, nullptr));
+        EXPECT_EQ(reread.legibleBlocks, legible);
+        EXPECT_EQ(reread.blockStyle, 1);
+    }
+    // A short options file is an error and brings the defaults, but the
+    // setting beside it still holds.
+    WriteWholeFile(FileName(), Bytes({1, 0}));
+    ASSERT_FALSE(ReadConfigOptionsFromFile(options, nullptr));
+    EXPECT_EQ(options.blockStyle, 0);
+    EXPECT_TRUE(options.legibleBlocks);
+    EXPECT_EQ(messages.errors, QStringList{"Read beyond end of file."});
+}
+
+TEST_F(OptionsFile, SettingsThatCannotBeStoredAreReported)
+{
+    // A folder where the settings file should be: it can never be written.
+    ASSERT_TRUE(QDir(dir.Path()).mkdir(QString::fromLatin1(settingsFileName)));
+    EXPECT_FALSE(WriteConfigOptionsToFile(TOptions{1, 1, true}, nullptr));
+    EXPECT_EQ(messages.errors, QStringList{"File access denied."});
+    EXPECT_EQ(Stored(), Bytes({1, 0, 0, 0, 1, 0, 0, 0}));
+}
+
 TEST_F(OptionsFile, KeptInTheUserConfigFolderOnlyWhenAskedFor)
 {
     QTemporaryDir home;
@@ -296,6 +332,7 @@ TEST_F(OptionsFile, KeptInTheUserConfigFolderOnlyWhenAskedFor)
         EXPECT_EQ(ReadWholeFile(c.kept), Bytes({1, 0, 0, 0, 0, 0, 0, 0}));
         ASSERT_TRUE(ReadConfigOptionsFromFile(options, nullptr));
         EXPECT_EQ(options.blockStyle, 1);
+        EXPECT_EQ(QFileInfo(SettingsFilePath()).absolutePath(), QFileInfo(c.kept).absolutePath());
     }
     EXPECT_TRUE(messages.errors.isEmpty());
 }

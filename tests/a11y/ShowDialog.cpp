@@ -1,0 +1,25 @@
+// Shows one of the dialogs on its own, as the game would, for the screen
+// reader's view of it: "config" or "about", in the user's language.
+#include "about/About.h"
+#include "platform/Translations.h"
+#include "settings/Config.h"
+
+#include "Language.h"
+
+#include <QApplication>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Morvask");
+    InstallTranslators(app);
+    UseGameFonts();
+    if (argc > 1 && std::strcmp(argv[1], "config") == 0) {
+        TOptions options;
+        TConfigForm form(nullptr, options);
+        return form.exec() == QDialog::Accepted ? 0 : 1;
+    }
+    ShowAboutBox(nullptr, {});
+    return 0;
+}
