@@ -70,6 +70,7 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
 {
     static const std::string usage =
         "usage: morvask-records [--port N] [--base /dir/] [--db FILE] [--bind ADDRESS]\n"
+        "       morvask-records --help | --version\n"
         "  --port  TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
         "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
@@ -86,6 +87,10 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
         }
         if (key == "--help" || key == "-h") {
             error = usage;
+            return std::nullopt;
+        }
+        if (key == "--version" || key == "-v") {
+            error = "morvask-records " MORVASK_VERSION "\n";
             return std::nullopt;
         }
         if (key != "--port" && key != "--base" && key != "--db" && key != "--bind") {

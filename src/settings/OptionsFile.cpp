@@ -46,9 +46,9 @@ bool Finish(TRecordFile& file, int code, QWidget* errorParent)
 
 } // namespace
 
-void ChooseOptionsFile(const QStringList& arguments)
+void ChooseOptionsFile(bool inUserConfig)
 {
-    if (!arguments.mid(1).contains(QLatin1String(userConfigOption))) {
+    if (!inUserConfig) {
         optionsFilePath = QString::fromLatin1(optionsFileName);
         return;
     }
