@@ -71,7 +71,7 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
     static const std::string usage =
         "usage: morvask-records [--port N] [--base /dir/] [--db FILE] [--bind ADDRESS]\n"
         "       morvask-records --help | --version\n"
-        "  --port  TCP port to listen on (default 8080; 0 picks a free one)\n"
+        "  --port  TCP port to listen on (default 7482; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
         "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
         "  --bind  address to listen on (default 127.0.0.1)\n"
