@@ -1,5 +1,5 @@
 # Installation: the game, the records server and its system units, the desktop
-# entry, the icons, the AppStream metadata and the manual pages where the
+# entry, the icons, the AppStream metadata and the manual pages where
 # freedesktop.org and Debian put them. The Debian package
 # (debian/) builds and installs through this file.
 include(GNUInstallDirs)
