@@ -1,17 +1,28 @@
-# Installation: the game, the records server, the desktop entry, the icons and
-# the AppStream metadata where the freedesktop specifications put them, and a
-# Debian package made by CPack.
+# Installation: the game, the records server and its system units, the desktop
+# entry, the icons, the AppStream metadata and the manual pages where
+# freedesktop.org and Debian put them. The Debian package
+# (debian/) builds and installs through this file.
 include(GNUInstallDirs)
 
 set(MORVASK_APP_ID net.morvask.Morvask)
+# The Debian package puts the game in games/ and the server in sbin/.
+set(MORVASK_GAME_INSTALL_DIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Folder of the game, under the prefix")
+set(MORVASK_SERVER_INSTALL_DIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Folder of the records server, under the prefix")
+set(MORVASK_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
+    "Folder of the records server's system units, under the prefix unless absolute")
 
-foreach(program morvask morvask-records morvask-puzzles)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+if(TARGET morvask)
+  install(TARGETS morvask RUNTIME DESTINATION ${MORVASK_GAME_INSTALL_DIR})
+endif()
+if(TARGET morvask-records)
+  install(TARGETS morvask-records RUNTIME DESTINATION ${MORVASK_SERVER_INSTALL_DIR})
+endif()
+if(TARGET morvask-puzzles)
+  install(TARGETS morvask-puzzles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
-# The sound module sits where the game looks for it, beside its own bin/.
+# The sound module sits where the game looks for it: lib/morvask/ beside the
+# game's own folder. It is the game's alone, loaded by path.
 if(TARGET morvask_audio)
   install(TARGETS morvask_audio LIBRARY DESTINATION lib/morvask)
 endif()
@@ -25,37 +36,41 @@ foreach(qm ${MORVASK_QM_FILES})
 endforeach()
 
 install(FILES data/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${MORVASK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/morvask.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES data/morvask-records.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+install(FILES data/morvask-puzzles.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Puzzle packs made by morvask-puzzles, read by the game from here.
 install(DIRECTORY data/packs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morvask/packs FILES_MATCHING PATTERN "*.pack")
 
-# The records site for each user: a systemd user socket on 127.0.0.1:8080 that
-# starts morvask-records at the first connection. The socket is enabled for
-# every user by its link in sockets.target.wants, as the package installs it.
-# The service names the server by its installed path, which is known only at
-# install time (cmake --install --prefix, DESTDIR for the package).
-# Port and directory come from the records address the game is built with.
-set(MORVASK_USER_UNIT_DIR lib/systemd/user)
+# One records site for the machine: a system socket on 127.0.0.1 that starts
+# the server, as a user of its own with its own state folder, at the first
+# connection. Port and directory come from the records address the game is
+# built with. The service names the server by its installed path, which is
+# known only at install time (cmake --install --prefix, DESTDIR).
 set(RECORDS_SITE ${MORVASK_RECORDS_SITE_BASE})
 set(RECORDS_PORT 80)
 if(MORVASK_RECORDS_SITE_BASE MATCHES "^http://[^/]*:([0-9]+)/")
   set(RECORDS_PORT ${CMAKE_MATCH_1})
 endif()
 string(REGEX REPLACE "^http://[^/]*(/.*)$" "\\1" RECORDS_BASE "${MORVASK_RECORDS_SITE_BASE}")
-set(BINDIR "@BINDIR@")
+set(SERVERDIR "@SERVERDIR@")
 configure_file(data/morvask-records.socket.in ${PROJECT_BINARY_DIR}/units/morvask-records.socket @ONLY)
 configure_file(data/morvask-records.service.in ${PROJECT_BINARY_DIR}/units/morvask-records.service.in @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/units/morvask-records.socket DESTINATION ${MORVASK_USER_UNIT_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/units/morvask-records.socket DESTINATION ${MORVASK_SYSTEMD_UNIT_DIR})
+if(IS_ABSOLUTE "${MORVASK_SYSTEMD_UNIT_DIR}")
+  set(unit_dir_code "\$ENV{DESTDIR}${MORVASK_SYSTEMD_UNIT_DIR}")
+else()
+  set(unit_dir_code "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVASK_SYSTEMD_UNIT_DIR}")
+endif()
 install(CODE "
-  set(unit_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MORVASK_USER_UNIT_DIR}\")
+  set(unit_dir \"${unit_dir_code}\")
   file(READ \"${PROJECT_BINARY_DIR}/units/morvask-records.service.in\" unit)
-  string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" unit \"\${unit}\")
+  string(REPLACE \"@SERVERDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${MORVASK_SERVER_INSTALL_DIR}\" unit \"\${unit}\")
   message(STATUS \"Installing: \${unit_dir}/morvask-records.service\")
   file(WRITE \"\${unit_dir}/morvask-records.service\" \"\${unit}\")
-  file(MAKE_DIRECTORY \"\${unit_dir}/sockets.target.wants\")
-  file(CREATE_LINK ../morvask-records.socket \"\${unit_dir}/sockets.target.wants/morvask-records.socket\" SYMBOLIC)
 ")
-install(FILES data/${MORVASK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The generator writes the icon as morvask.png/svg per size; installed under the
 # application id so the desktop entry finds it.
@@ -70,18 +85,5 @@ foreach(dir ${icon_dirs})
     endif()
   endforeach()
 endforeach()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME morvask)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Morvask developers <morvask@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sliding-block puzzle game")
-set(CPACK_PACKAGE_DESCRIPTION "Drag ten lettered blocks on a 4 x 5 board and bring the 2 x 2 block out\nthrough the opening in the wall. Ten built-in puzzles, sounds, and a small\nrecords server.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Fonts are not found by shlibdeps: the game looks for these at run time.
-# GIO is loaded when the browser is first needed, so shlibdeps does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, libglib2.0-0")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-include(CPack)
+# A one-colour outline that the desktop tints to its panel's colours.
+install(FILES data/icons/${MORVASK_APP_ID}-symbolic.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)

@@ -111,7 +111,8 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
 {
     static const std::string usage =
         "usage: morvask-records [--port N] [--base /dir/] [--db FILE] [--bind ADDRESS]\n"
-        "  --port  TCP port to listen on (default 8080; 0 picks a free one)\n"
+        "       morvask-records --help | --version\n"
+        "  --port  TCP port to listen on (default 7482; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
         "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
         "  --bind  address to listen on (default 127.0.0.1)\n"
@@ -127,6 +128,10 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
         }
         if (key == "--help" || key == "-h") {
             error = usage;
+            return std::nullopt;
+        }
+        if (key == "--version" || key == "-v") {
+            error = "morvask-records " MORVASK_VERSION "\n";
             return std::nullopt;
         }
         if (key != "--port" && key != "--base" && key != "--db" && key != "--bind") {

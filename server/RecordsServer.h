@@ -12,7 +12,7 @@
 #include <vector>
 
 struct TServerOptions {
-    int Port = 8080; // 0 picks a free port
+    int Port = 7482; // 0 picks a free port
     std::string Base = "/morvask/";
     std::string Database; // empty: the default under the user's data directory
     std::string Bind = "127.0.0.1";

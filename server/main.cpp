@@ -32,8 +32,10 @@ int main(int argc, char** argv)
     }
     const auto options = ParseServerOptions(arguments, error);
     if (!options) {
-        std::fputs(error.c_str(), stderr);
-        return error.starts_with("usage") ? 0 : 2;
+        // Help and the version were asked for: the answer is the output, not an error.
+        const bool asked = error.starts_with("usage") || error.starts_with("morvask-records ");
+        std::fputs(error.c_str(), asked ? stdout : stderr);
+        return asked ? 0 : 2;
     }
 
     // Signals are taken by the main thread alone, which then stops the server

@@ -1,7 +1,6 @@
 #include "platform/Messages.h"
 #include "platform/Replaceable.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -19,8 +18,9 @@ TReplaceable<IMessages> messagesService(realMessages);
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, bool error, const QString& text)
 {
+    // The application's name is the desktop entry's ID, not a caption.
     auto box = std::make_unique<QMessageBox>(error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                                             QApplication::applicationName(), QString(), QMessageBox::Ok, parent);
+                                             QStringLiteral("Morvask"), QString(), QMessageBox::Ok, parent);
     // Set before the text: with the default format Qt guesses from the text itself.
     box->setTextFormat(Qt::PlainText);
     box->setText(text);

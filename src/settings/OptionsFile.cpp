@@ -68,9 +68,9 @@ bool WriteSettings(const TOptions& options, QWidget* errorParent)
 
 } // namespace
 
-void ChooseOptionsFile(const QStringList& arguments)
+void ChooseOptionsFile(bool inUserConfig)
 {
-    if (!arguments.mid(1).contains(QLatin1String(userConfigOption))) {
+    if (!inUserConfig) {
         optionsFilePath = QString::fromLatin1(optionsFileName);
         return;
     }

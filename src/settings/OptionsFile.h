@@ -1,13 +1,11 @@
 #pragma once
 // The options file "mv10.cfg": one record of two signed 32-bit little-endian
 // integers, block style then sound off. It is kept in the working directory,
-// or, for the installed game started from its desktop entry, in the user's
-// configuration folder.
+// or, for the installed game, in the user's configuration folder.
 
 #include "settings/Options.h"
 
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -16,14 +14,14 @@ inline constexpr char optionsFileName[] = "mv10.cfg";
 // keeps exactly its 8 bytes, whatever else the game remembers.
 inline constexpr char settingsFileName[] = "morvask.ini";
 
-// The command-line option with which the desktop entry asks for the user's
+// The command-line option (--user-config) that asks for the user's
 // configuration folder.
-inline constexpr char userConfigOption[] = "--user-config";
+inline constexpr char userConfigOption[] = "user-config";
 
-// Chooses where the options file is kept from the program's arguments: with
-// userConfigOption, $XDG_CONFIG_HOME/morvask/mv10.cfg (the folder is created
-// when missing), otherwise mv10.cfg in the working directory.
-void ChooseOptionsFile(const QStringList& arguments);
+// Chooses where the options file is kept: in the user's configuration folder,
+// $XDG_CONFIG_HOME/morvask/mv10.cfg (the folder is created when missing), or
+// mv10.cfg in the working directory.
+void ChooseOptionsFile(bool inUserConfig);
 
 // The options file as it is opened: a relative name means the working directory.
 QString OptionsFilePath();

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     QTemporaryDir dataHome(QDir::tempPath() + "/morvask-test-data-XXXXXX");
     setenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Morvask");
+    // The identity the game itself carries.
+    QApplication::setApplicationName("net.morvask.Morvask");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,34 +16,10 @@ for tool in Xvfb xdotool xwininfo strace dbus-daemon; do
 done
 
 work=$(mktemp -d)
-pids=()
-# Ends a process: asked first, then forced, so that no wait can hang the test.
-stop() {
-  kill "$1" 2>/dev/null || true
-  for _ in $(seq 1 30); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-cleanup() {
-  for pid in "${pids[@]}"; do
-    stop "$pid"
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/helpers.sh"
 
 # 800 x 600 at scale 2 leaves 400 x 300 logical pixels: less than the window.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 800x600x24
 mkdir -m 0700 "$work/runtime"
 # A desktop session has its message bus; without one the D-Bus library would
 # try to start one itself.

@@ -25,9 +25,13 @@ expect share/metainfo/net.morvask.Morvask.metainfo.xml
 for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256; do
   expect share/icons/hicolor/$size/apps/net.morvask.Morvask.png
 done
-expect lib/systemd/user/morvask-records.socket
-expect lib/systemd/user/morvask-records.service
-expect lib/systemd/user/sockets.target.wants/morvask-records.socket
+expect share/icons/hicolor/scalable/apps/net.morvask.Morvask.svg
+expect share/icons/hicolor/symbolic/apps/net.morvask.Morvask-symbolic.svg
+expect share/man/man6/morvask.6
+expect share/man/man8/morvask-records.8
+expect share/man/man1/morvask-puzzles.1
+expect lib/systemd/system/morvask-records.socket
+expect lib/systemd/system/morvask-records.service
 expect lib/morvask/libmorvask_audio.so
 expect share/morvask/translations/morvask_de.qm
 [ -x "$prefix/bin/morvask" ] || { echo "bin/morvask is not executable"; fail=1; }
@@ -46,17 +50,24 @@ if ! grep -qx 'Exec=morvask --user-config' "$prefix/share/applications/net.morva
   fail=1
 fi
 
-# The records site: the socket on the port of the game's records address,
-# enabled for every user, and a service that starts the installed server.
-units="$prefix/lib/systemd/user"
+# The window finds its launcher: the class it carries is the entry's ID.
+if ! grep -qx 'StartupWMClass=net.morvask.Morvask' "$prefix/share/applications/net.morvask.Morvask.desktop"; then
+  echo "the desktop entry does not name the window's class net.morvask.Morvask"
+  fail=1
+fi
+
+# The records site: one system socket on the port of the game's records
+# address, and a service that starts the installed server as a user of its
+# own in a sandbox. No per-user units.
+units="$prefix/lib/systemd/system"
 site=$(sed -n 's/^MORVASK_RECORDS_SITE_BASE:[A-Z]*=//p' "$build/CMakeCache.txt")
 port=$(printf '%s\n' "$site" | sed -n 's#^http://[^/]*:\([0-9]*\)/.*#\1#p')
 if ! grep -qx "ListenStream=127.0.0.1:${port:-80}" "$units/morvask-records.socket"; then
   echo "the records socket does not listen on 127.0.0.1:${port:-80} alone, the port of $site"
   fail=1
 fi
-if [ "$(readlink "$units/sockets.target.wants/morvask-records.socket")" != ../morvask-records.socket ]; then
-  echo "the records socket is not enabled by sockets.target.wants"
+if [ -e "$prefix/lib/systemd/user" ]; then
+  echo "per-user units are installed: $(find "$prefix/lib/systemd/user")"
   fail=1
 fi
 if ! grep -q "^ExecStart=$prefix/bin/morvask-records " "$units/morvask-records.service"; then
@@ -64,12 +75,19 @@ if ! grep -q "^ExecStart=$prefix/bin/morvask-records " "$units/morvask-records.s
   grep ExecStart "$units/morvask-records.service"
   fail=1
 fi
+for setting in DynamicUser=yes StateDirectory=morvask-records ProtectSystem=strict NoNewPrivileges=yes; do
+  grep -qx "$setting" "$units/morvask-records.service" || { echo "the records service lacks $setting"; fail=1; }
+done
 if command -v systemd-analyze >/dev/null 2>&1; then
-  runtime=$(mktemp -d)
-  chmod 0700 "$runtime"
-  XDG_RUNTIME_DIR=$runtime systemd-analyze --user verify "$units/morvask-records.socket" \
-    "$units/morvask-records.service" || { echo "systemd-analyze verify failed"; fail=1; }
-  rm -rf "$runtime"
+  # The units name their manual page, which verify looks up.
+  MANPATH="$prefix/share/man:" systemd-analyze verify "$units/morvask-records.socket" "$units/morvask-records.service" ||
+    { echo "systemd-analyze verify failed"; fail=1; }
+  # An exposure of 2.0 or less is rated "OK" or better.
+  if ! exposure=$(systemd-analyze security --offline=true --threshold=20 "$units/morvask-records.service" 2>&1); then
+    echo "the records service is exposed beyond OK:"
+    printf '%s\n' "$exposure" | tail -n 3
+    fail=1
+  fi
 else
   echo "systemd-analyze is missing: the units were not verified"
   fail=1

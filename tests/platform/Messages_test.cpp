@@ -9,7 +9,7 @@
 
 // A server's reason phrase reaches these boxes as it came; shown as rich text
 // it could style itself and offer a link that opens a page of its choosing.
-TEST(Messages, BoxesShowTextAsItIsWithoutMarkupOrLinks)
+TEST(Messages, BoxesShowTextAsItIsWithoutMarkupOrLinksUnderTheGamesName)
 {
     const QString texts[] = {
         "Cannot connect server. 503 <b>..</b><a href='http://example.invalid/'>Click</a>",
@@ -23,10 +23,12 @@ TEST(Messages, BoxesShowTextAsItIsWithoutMarkupOrLinks)
             Qt::TextFormat format = Qt::AutoText;
             Qt::TextFormat labelFormat = Qt::AutoText;
             bool sawBox = false;
+            QString caption;
             QTimer::singleShot(0, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 ASSERT_NE(box, nullptr);
                 sawBox = true;
+                caption = box->windowTitle();
                 format = box->textFormat();
                 for (const QLabel* label : box->findChildren<QLabel*>()) {
                     if (label->text() == text) {
@@ -43,6 +45,8 @@ TEST(Messages, BoxesShowTextAsItIsWithoutMarkupOrLinks)
                 Messages().ShowMessage(nullptr, text);
             }
             EXPECT_TRUE(sawBox);
+            // The game's name, whatever identity the application carries.
+            EXPECT_EQ(caption, "Morvask");
             EXPECT_EQ(format, Qt::PlainText);
             EXPECT_EQ(shown, text);
             EXPECT_EQ(labelFormat, Qt::PlainText);

@@ -42,7 +42,7 @@ TEST(ServerOptions, ReadsEveryOptionInBothSpellings)
 
     const auto defaults = ParseServerOptions({}, error);
     ASSERT_TRUE(defaults.has_value());
-    EXPECT_EQ(defaults->Port, 8080);
+    EXPECT_EQ(defaults->Port, 7482);
     EXPECT_EQ(defaults->Base, "/morvask/");
     EXPECT_EQ(defaults->Bind, "127.0.0.1");
     EXPECT_EQ(defaults->Database, DefaultDatabasePath());

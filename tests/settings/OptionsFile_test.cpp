@@ -307,23 +307,23 @@ TEST_F(OptionsFile, KeptInTheUserConfigFolderOnlyWhenAskedFor)
     const QString userFile = configHome + "/morvask/mv10.cfg";
     TConfigHome config(configHome);
     struct TCase {
-        QStringList arguments;
+        bool inUserConfig;
         QString kept;
         QString notKept;
     };
+    // Twice each way: the choice can be taken back, and the user's folder,
+    // made the first time, is found again.
     const TCase cases[] = {
-        {{"morvask", "--user-config"}, userFile, FileName()},
-        {{"/usr/games/morvask", "-x", "--user-config"}, userFile, FileName()},
-        {{"morvask"}, FileName(), userFile},
-        // The program's own name is not an option.
-        {{"--user-config"}, FileName(), userFile},
-        {{"morvask", "--user-configs"}, FileName(), userFile},
+        {true, userFile, FileName()},
+        {false, FileName(), userFile},
+        {true, userFile, FileName()},
+        {false, FileName(), userFile},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        SCOPED_TRACE(c.inUserConfig ? "user folder" : "working directory");
         QFile::remove(userFile);
         QFile::remove(FileName());
-        ChooseOptionsFile(c.arguments);
+        ChooseOptionsFile(c.inUserConfig);
         TOptions options{1, 1};
         ASSERT_TRUE(ReadConfigOptionsFromFile(options, nullptr));
         EXPECT_TRUE(QFile::exists(c.kept));
