@@ -8,12 +8,29 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
-TAssist::TAssist(TForm1& window) : QObject(nullptr), form(window), keyboard(window)
+TAssist::TAssist(TForm1& window)
+    : QObject(nullptr), form(window), keyboard(window),
+      commands(this, {
+                         {TCommand::Undo, [this] { Undo(); }},
+                         {TCommand::Redo, [this] { Redo(); }},
+                         {TCommand::Hint, [this] { ShowHint(); }},
+                         {TCommand::Solution, [this] { ShowSolution(); }},
+                         {TCommand::NextPuzzle, [this] { SwitchPuzzle(+1); }},
+                         {TCommand::PreviousPuzzle, [this] { SwitchPuzzle(-1); }},
+                         {TCommand::Bests, [this] { OpenBests(); }},
+                         {TCommand::Help, [this] { OpenHelp(); }},
+                         {TCommand::Reset, [this] { form.btResetClick(); }},
+                         {TCommand::Settings, [this] { form.btConfigClick(); }},
+                         {TCommand::About, [this] { form.btAboutClick(); }},
+                         {TCommand::RecordsPage, [this] { form.btInternetClick(form.btInternet); }},
+                     })
 {
     solutionTimer.setSingleShot(true);
     solutionTimer.setInterval(SolutionStepMs);
@@ -28,14 +45,9 @@ TAssist::~TAssist() = default;
 void TAssist::GameStarted()
 {
     StopSolution();
-    done.clear();
-    undone.clear();
     hint.reset();
-    assisted = false;
     winDone = false;
     overlayDrawn = false;
-    knownCells = BlockCells(*form.board);
-    knownSteps = form.movedSteps;
     gameStart = Clock().Now();
     // The game start has drawn a clean board; a player on the keys keeps the cursor.
     if (keyboard.Shown()) {
@@ -43,48 +55,35 @@ void TAssist::GameStarted()
     }
 }
 
+void TAssist::MoveMade()
+{
+    hint.reset();
+}
+
+bool TAssist::RedrawIfOverlaid()
+{
+    if (!overlayDrawn && !keyboard.Shown()) {
+        return false;
+    }
+    Redraw();
+    return true;
+}
+
 bool TAssist::RecordWin()
 {
     StopSolution();
-    Sync();
     winDone = true;
-    if (assisted) {
+    const TGame& game = form.Game();
+    if (game.Assisted()) {
         return false;
     }
     const QDateTime now = Clock().Now();
-    const TWin win{form.gameLevel, form.movedSteps, std::max<std::int64_t>(0, gameStart.msecsTo(now)), now};
+    const TWin win{game.Puzzle(), game.Moves(), std::max<std::int64_t>(0, gameStart.msecsTo(now)), now};
     QString error;
     if (!TBestsStore(TBestsStore::DefaultPath()).Add(win, &error)) {
         Messages().ShowError(&form, QString("Your win could not be kept among your bests: %1.").arg(error));
     }
     return true;
-}
-
-// A move made by dragging shows only in the blocks' cells and the count; it
-// is taken into the history at the next press or key, before anything else
-// can happen.
-void TAssist::Sync()
-{
-    if (!form.board) {
-        return;
-    }
-    std::vector<TCell> cells = BlockCells(*form.board);
-    if (cells == knownCells && form.movedSteps == knownSteps) {
-        return;
-    }
-    const auto move = form.movedSteps == knownSteps + 1 ? MoveBetween(*form.board, knownCells) : std::nullopt;
-    if (move) {
-        done.push_back(*move);
-        undone.clear();
-    } else {
-        // Something changed that is not one move: a history that no longer
-        // leads here must not be replayed.
-        done.clear();
-        undone.clear();
-    }
-    knownCells = std::move(cells);
-    knownSteps = form.movedSteps;
-    hint.reset();
 }
 
 void TAssist::EndDrag()
@@ -96,67 +95,43 @@ void TAssist::EndDrag()
 
 bool TAssist::Undo()
 {
-    Sync();
-    if (form.solved || done.empty() || committing) {
-        return false;
-    }
     EndDrag();
-    if (!Commit(done.back(), false)) {
-        done.clear();
-        undone.clear();
-        return false;
-    }
-    undone.push_back(done.back());
-    done.pop_back();
-    return true;
+    return form.Game().Undo();
 }
 
 bool TAssist::Redo()
 {
-    Sync();
-    if (form.solved || undone.empty() || committing) {
-        return false;
-    }
     EndDrag();
-    const TMove move = undone.back();
-    undone.pop_back();
-    if (!Commit(move, true)) {
-        undone.clear();
-        return false;
-    }
-    done.push_back(move);
-    return true;
+    return form.Game().Redo();
 }
 
 bool TAssist::ShowHint()
 {
-    Sync();
-    if (form.solved || committing) {
+    if (form.solved()) {
         return false;
     }
     EndDrag();
-    const std::vector<TMove> path = SolveFrom(*form.map);
+    const std::vector<TMove> path = SolveFrom(form.map());
     if (path.empty()) {
         return false;
     }
     hint = THint{path.front(), static_cast<std::int32_t>(path.size())};
-    assisted = true;
+    form.Game().MarkAssisted();
     Redraw();
     return true;
 }
 
 bool TAssist::ShowSolution()
 {
-    Sync();
-    if (form.solved || committing) {
+    if (form.solved()) {
         return false;
     }
     EndDrag();
-    solution = SolveFrom(*form.map);
+    solution = SolveFrom(form.map());
     if (solution.empty()) {
         return false;
     }
-    assisted = true;
+    form.Game().MarkAssisted();
     playing = true;
     solutionNext = 0;
     solutionTimer.start();
@@ -171,76 +146,29 @@ void TAssist::StopSolution()
 
 void TAssist::PlayNextMove()
 {
-    if (!playing || committing) {
+    if (!playing) {
         return;
     }
-    if (form.solved || solutionNext >= solution.size()) {
+    if (form.solved() || solutionNext >= solution.size()) {
         StopSolution();
         return;
     }
     const TMove move = solution[solutionNext++];
     // The win that follows the last move runs with the playback already over.
     playing = solutionNext < solution.size();
-    if (!Commit(move, true)) {
+    if (!form.Game().Apply(move)) {
         StopSolution();
         return;
     }
-    done.push_back(move);
-    undone.clear();
-    // A key or press during the move sound has stopped the playback.
+    // A key or press during the move has stopped the playback.
     if (playing) {
         solutionTimer.start();
     }
 }
 
-bool TAssist::Commit(const TMove& move, bool forward)
-{
-    TBlock* block = nullptr;
-    for (const auto& each : form.board->Blocks) {
-        if (each->Letter() == move.Letter) {
-            block = each.get();
-        }
-    }
-    if (block == nullptr) {
-        return false;
-    }
-    const TRect drawn{block->Left, block->Top, block->Right + 1, block->Bottom + 1};
-    const bool wins = forward && Lands(*block, move);
-    // The map has the last word: a move it does not allow changes nothing.
-    const bool applied = forward ? ApplyMove(*form.map, *block, move, form.board->ExitFirst())
-                                 : TakeBackMove(*form.map, *block, move);
-    if (!applied) {
-        return false;
-    }
-    committing = true;
-    // Everything about the move is in place before its sound plays: input
-    // handled while the sound plays sees the position after the move.
-    block->PrevRect = drawn;
-    block->UpdatePosition();
-    form.movedSteps += forward ? 1 : -1;
-    form.ShowMoves();
-    if (wins) {
-        form.solved = true;
-    }
-    knownCells = BlockCells(*form.board);
-    knownSteps = form.movedSteps;
-    hint.reset();
-    if (overlayDrawn || keyboard.Shown()) {
-        Redraw();
-    } else {
-        form.renderer->ShowSettledBlock(*block, form.options.blockStyle);
-    }
-    form.PlaySound(form.moveSound);
-    committing = false;
-    if (wins) {
-        form.WinGame();
-    }
-    return true;
-}
-
 void TAssist::SwitchPuzzle(std::int32_t step)
 {
-    const std::int32_t number = form.gameLevel + step;
+    const std::int32_t number = form.gameLevel() + step;
     if (number < 1 || number > TPuzzles::Count) {
         return;
     }
@@ -284,7 +212,6 @@ void TAssist::Pressed()
     if (!form.board) {
         return;
     }
-    Sync();
     StopSolution();
     const bool drawn = overlayDrawn;
     hint.reset();
@@ -307,7 +234,7 @@ bool TAssist::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (watched == form.Memo1) {
+        if (watched == form.PaintBox1 || watched == form.Memo1) {
             return HandleKey(key, false);
         }
         if (watched == form.ComboBox1) {
@@ -335,22 +262,24 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
     if (!form.board) {
         return false;
     }
-    // Between the winning move and the end of the win sequence, and while a
-    // move's sound plays, a key could start another game under the one being
-    // finished: such keys are dropped.
-    if (committing || (form.solved && !winDone)) {
+    // Between the winning move and the end of the win sequence a key could
+    // start another game under the one being finished: such keys are dropped.
+    if (form.solved() && !winDone) {
         return !listHasFocus;
     }
-    Sync();
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const bool plain = !ctrl && !modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::MetaModifier);
     const int key = event.key();
     const bool stopping = playing;
     StopSolution();
     // The puzzle list keeps every key it has a use for; undo, redo and the
-    // help reach the game from there too.
+    // help reach the game from there too, and Escape hands the keys back to
+    // the board.
+    if (listHasFocus && key == Qt::Key_Escape && !form.ComboBox1->view()->isVisible()) {
+        form.PaintBox1->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (listHasFocus && !(ctrl || key == Qt::Key_F1)) {
         return false;
     }
@@ -362,34 +291,19 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
     }
     hint.reset();
     bool boardKey = true;
-    if (ctrl && ((key == Qt::Key_Z && shift) || (key == Qt::Key_Y && !shift))) {
-        Redo();
-    } else if ((ctrl && key == Qt::Key_Z && !shift) || (plain && !shift && key == Qt::Key_Backspace)) {
-        Undo();
-    } else if (plain && !shift && key == Qt::Key_H) {
-        ShowHint();
-    } else if (plain && shift && key == Qt::Key_S) {
-        ShowSolution();
-    } else if (plain && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
         const std::int32_t dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
         const std::int32_t dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
         keyboard.Arrow(dx, dy);
-        Sync();
     } else if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         keyboard.PickUpOrPutDown();
-        Sync();
     } else if (key == Qt::Key_Escape) {
         keyboard.PutBackOrHide();
-    } else if (plain && key == Qt::Key_PageDown) {
-        SwitchPuzzle(+1);
-        boardKey = false;
-    } else if (plain && key == Qt::Key_PageUp) {
-        SwitchPuzzle(-1);
-        boardKey = false;
-    } else if (plain && !shift && key == Qt::Key_B) {
-        OpenBests();
-    } else if (key == Qt::Key_F1) {
-        OpenHelp();
+    } else if (QAction* action = commands.Find(QKeySequence(QKeyCombination(modifiers, Qt::Key(key))))) {
+        // A new game draws its own board.
+        boardKey = action != commands.Action(TCommand::NextPuzzle) &&
+                   action != commands.Action(TCommand::PreviousPuzzle) && action != commands.Action(TCommand::Reset);
+        action->trigger();
     }
     // Whatever was drawn over the board goes, and what is still to be shown
     // is drawn again; a new game has drawn its own board.
@@ -409,6 +323,6 @@ void TAssist::Redraw()
     if (hint || keyboard.Shown()) {
         DrawOverlays();
         overlayDrawn = true;
-        form.renderer->CopyToScreen();
+        form.Renderer().CopyToScreen();
     }
 }

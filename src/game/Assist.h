@@ -1,10 +1,12 @@
 #pragma once
 // Everything the keyboard adds to the game window: undo and redo, the hint,
 // the solution played back, keyboard play, the puzzle keys, the player's
-// bests and the help. It watches the window's keys and presses; the window
-// itself only tells it when a game starts and asks it at a win.
+// bests and the help. It watches the window's keys and presses and hands the
+// game its requests; the window tells it when a game starts or a move is
+// made and asks it at a win.
 
 #include "game/BestsWindow.h"
+#include "game/Commands.h"
 #include "game/GameMoves.h"
 #include "game/HelpWindow.h"
 #include "game/KeyboardPlay.h"
@@ -36,8 +38,13 @@ public:
     TAssist(const TAssist&) = delete;
     TAssist& operator=(const TAssist&) = delete;
 
-    // A new game: no history, no hint, no carried block, not assisted.
+    // A new game on the board: no hint, no carried block.
     void GameStarted();
+    // A move was made or taken back: the hint is stale.
+    void MoveMade();
+    // Draws the board again when something is drawn over it (hint, cursor);
+    // false when nothing is and a block can be drawn on its own.
+    bool RedrawIfOverlaid();
     // At a win, before the record dialog. Keeps a win of the player's own
     // among the bests; true when the record dialog may be offered.
     bool RecordWin();
@@ -53,10 +60,11 @@ public:
     void OpenBests();
     void OpenHelp();
 
-    bool Assisted() const { return assisted; }
     bool PlayingSolution() const { return playing; }
     const std::optional<THint>& Hint() const { return hint; }
     TKeyboardPlay& Keyboard() { return keyboard; }
+    // The action of a command, as the keys and the toolbar trigger it.
+    QAction* Command(TCommand command) const { return commands.Action(command); }
     THelpWindow* HelpWindow() const { return helpWindow; }
     TBestsWindow* BestsWindow() const { return bestsWindow; }
 
@@ -66,27 +74,16 @@ protected:
 private:
     bool HandleKey(const QKeyEvent& event, bool listHasFocus);
     void Pressed();
-    void Sync();
     void EndDrag();
-    // Makes the move, or takes it back, on the map, the block, the board and
-    // the count, with the move sound; false when the map does not allow it.
-    bool Commit(const TMove& move, bool forward);
     void PlayNextMove();
     void Redraw();
     void DrawOverlays();
 
     TForm1& form;
     TKeyboardPlay keyboard;
-    std::vector<TMove> done;
-    std::vector<TMove> undone;
-    // Where the blocks stood and the count at the last look, to learn of
-    // moves made by dragging.
-    std::vector<TCell> knownCells;
-    std::int32_t knownSteps = 0;
+    TCommandActions commands;
     std::optional<THint> hint;
-    bool assisted = false;
     bool playing = false;
-    bool committing = false;
     // The win sequence of this game has reached RecordWin.
     bool winDone = false;
     bool overlayDrawn = false;

@@ -2,7 +2,7 @@
 // The record of the puzzle being played: its blocks in line order, the exit,
 // the board's and the landing area's pixel rectangles and the grade number.
 
-#include "game/block.h"
+#include "game/ScreenBlock.h"
 
 #include <cstdint>
 #include <memory>

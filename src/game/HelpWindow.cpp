@@ -1,5 +1,7 @@
 #include "game/HelpWindow.h"
 
+#include "game/Commands.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -7,18 +9,15 @@
 
 const std::vector<std::pair<QString, QString>>& GameKeys()
 {
-    static const std::vector<std::pair<QString, QString>> keys = {
-        {"Arrow keys", "Move the cursor over the board; slide a picked-up block"},
-        {"Space, Enter", "Pick up the block under the cursor; put it down"},
-        {"Escape", "Put the picked-up block back"},
-        {"Ctrl+Z, Backspace", "Take back the last move"},
-        {"Ctrl+Shift+Z, Ctrl+Y", "Make the move again"},
-        {"H", "Hint: the next move of a shortest solution"},
-        {"Shift+S", "Show the solution from here; any key or click stops it"},
-        {"Page Down, Page Up", "Next puzzle, previous puzzle"},
-        {"B", "Your bests"},
-        {"F1", "This help"},
-    };
+    static const std::vector<std::pair<QString, QString>> keys = [] {
+        std::vector<std::pair<QString, QString>> rows = BoardKeys();
+        for (const TCommandRow& row : CommandTable()) {
+            if (!row.keys.isEmpty()) {
+                rows.emplace_back(row.keys, row.text);
+            }
+        }
+        return rows;
+    }();
     return keys;
 }
 
@@ -41,6 +40,9 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
         ++row;
     }
     layout->addLayout(grid);
+    auto* fairPlay = new QLabel("A hint or the solution shown keeps that game off Your Bests and the records.", this);
+    fairPlay->setWordWrap(true);
+    layout->addWidget(fairPlay);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

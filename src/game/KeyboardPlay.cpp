@@ -46,7 +46,7 @@ bool TKeyboardPlay::Arrow(std::int32_t dx, std::int32_t dy)
 
 bool TKeyboardPlay::PickUpOrPutDown()
 {
-    if (!shown || form.solved) {
+    if (!shown || form.solved()) {
         return false;
     }
     if (Carrying()) {

@@ -75,11 +75,6 @@ protected:
     }
 };
 
-QByteArray LoadSound(const std::string& name)
-{
-    return TResources::Load(name).value_or(QByteArray());
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm1(TDeferCreate{}, parent)
@@ -118,6 +113,8 @@ void TForm1::BuildControls()
     courier.setPointSize(12);
     Memo1->setFont(courier);
     Memo1->setTabChangesFocus(true);
+    // Out of sight: the board, not the box, takes the keys.
+    Memo1->setFocusPolicy(Qt::NoFocus);
 
     Label1 = new QLabel("Select Game:", this);
     // The label sizes itself to its text; the substitute font runs a little
@@ -133,16 +130,20 @@ void TForm1::BuildControls()
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(77, 1, 145, 21);
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    // A click or Tab gives the list the keys; a wheel turned over it must not,
+    // or it would take the focus and then the turn.
+    ComboBox1->setFocusPolicy(Qt::StrongFocus);
     ComboBox1->installEventFilter(new TWheelOnlyWithFocus(ComboBox1));
 
     btReset = MakeToolButton(this, "Play again", "BTRESET", "Reset", QRect(272, 0, 49, 25));
     btConfig = MakeToolButton(this, "Config", "BTCONFIG", "Cfg", QRect(328, 0, 33, 25));
     btAbout = MakeToolButton(this, "About", "BTABOUT", "?", QRect(368, 0, 33, 25));
     btInternet = MakeToolButton(this, "World Records in Internet", "BTINTERNET", "WR", QRect(408, 0, 33, 25));
-    connect(btReset, &QToolButton::clicked, this, [this] { btResetClick(); });
-    connect(btConfig, &QToolButton::clicked, this, [this] { btConfigClick(); });
-    connect(btAbout, &QToolButton::clicked, this, [this] { btAboutClick(); });
-    connect(btInternet, &QToolButton::clicked, this, [this] { btInternetClick(btInternet); });
+    // The toolbar gives the same commands as the keys (made with the extras below).
+    connect(btReset, &QToolButton::clicked, this, [this] { assist->Command(TCommand::Reset)->trigger(); });
+    connect(btConfig, &QToolButton::clicked, this, [this] { assist->Command(TCommand::Settings)->trigger(); });
+    connect(btAbout, &QToolButton::clicked, this, [this] { assist->Command(TCommand::About)->trigger(); });
+    connect(btInternet, &QToolButton::clicked, this, [this] { assist->Command(TCommand::RecordsPage)->trigger(); });
 
     PaintBox1 = new TPaintBox(PaintBoxWidth, PaintBoxHeight, this);
     PaintBox1->move(8, 8);
@@ -175,10 +176,9 @@ void TForm1::BuildControls()
     }
     setMinimumSize(needed.right() + 1, needed.bottom() + 1 + TStatusBar::Height);
 
-    // Memo1 first, so the hidden box holds the keyboard focus at start-up;
-    // the puzzle list comes next.
-    QWidget::setTabOrder(Memo1, ComboBox1);
-    Memo1->setFocus();
+    // The board holds the keyboard focus; Tab goes to the puzzle list and back.
+    QWidget::setTabOrder(PaintBox1, ComboBox1);
+    PaintBox1->setFocus();
 
     assist = std::make_unique<TAssist>(*this);
 }
@@ -193,9 +193,9 @@ void TForm1::FormCreate()
     PaintBox1->move(BoardLeft, BoardTop);
     paintRect = {0, 0, PaintBox1->width(), PaintBox1->height()};
     renderer = std::make_unique<TBoardRenderer>(*backImage, *PaintBox1, paintRect);
-    map = std::make_unique<TMap>();
     puzzles = std::make_unique<TPuzzles>();
-    gameLevel = 1;
+    game = std::make_unique<TGame>(*puzzles);
+    game->AddListener(*this);
     ReadConfigOptionsFromFile();
     Random().Seed(static_cast<std::uint64_t>(Clock().Now().toMSecsSinceEpoch()));
     init();
@@ -207,52 +207,124 @@ void TForm1::init()
     board = std::make_unique<TBoard>();
     frameWidth = 167;
     frameHeight = 207;
-    solved = false;
-    movedSteps = 0;
     ShowMoves();
-    StatusBar1->SetPanelText(2, "Puzzle: unsolved");
-    map->Clear();
+    StatusBar1->SetPanelText(0, QString("Level: %1").arg(gameLevel()));
+    StatusBar1->SetPanelText(2, solved() ? "Puzzle Solved!" : "Puzzle: unsolved");
+    if (ComboBox1->currentIndex() != gameLevel() - 1) {
+        ComboBox1->setCurrentIndex(gameLevel() - 1);
+    }
     ReadInputFile();
     SetBrushStyle(PaintBox1->Canvas(), 0);
     PaintBox1->Canvas().FillRect(paintRect.Left, paintRect.Top, paintRect.Right, paintRect.Bottom);
     UpdateImage();
-    moveSound = LoadSound("wav_00");
-    winSound = LoadSound("wav_0" + std::to_string(Random().Between(1, 5)));
-    resetSound = LoadSound("resetwav");
+    sounds.NewGame();
     assist->GameStarted();
 }
 
 void TForm1::ReadInputFile()
 {
     FindShiftXY();
-    LoadPuzzle(puzzles->Puzzle(gameLevel), dragContext, *board, *map);
+    // The blocks get their pixels and pictures from the puzzle's lines and
+    // their cells from the game, which may be one brought back part-played.
+    TMap scratch;
+    scratch.Clear();
+    LoadPuzzle(puzzles->Puzzle(gameLevel()), dragContext, *board, scratch);
+    for (const TPiece& piece : game->Position().Pieces()) {
+        if (TBlock* block = BlockOf(piece.Letter())) {
+            block->Col = piece.Col;
+            block->Row = piece.Row;
+            block->UpdatePosition();
+        }
+    }
+}
+
+TBlock* TForm1::BlockOf(char letter) const
+{
+    if (!board) {
+        return nullptr;
+    }
+    for (const auto& block : board->Blocks) {
+        if (block->Letter() == letter) {
+            return block.get();
+        }
+    }
+    return nullptr;
 }
 
 void TForm1::ComboBox1Change()
 {
-    gameLevel = ComboBox1->currentIndex() + 1;
-    StatusBar1->SetPanelText(0, QString("Level: %1").arg(gameLevel));
-    init();
-    Memo1->setFocus();
+    game->Select(ComboBox1->currentIndex() + 1);
+    GiveFocusToBoard();
+}
+
+void TForm1::GiveFocusToBoard()
+{
+    PaintBox1->setFocus(Qt::OtherFocusReason);
+    // A popup list closing, or a dialog's window going away, hands the focus
+    // back to whatever had it before once control returns to the event loop.
+    QTimer::singleShot(0, PaintBox1, [box = PaintBox1] { box->setFocus(Qt::OtherFocusReason); });
 }
 
 void TForm1::btResetClick()
 {
-    init();
-    PlaySound(resetSound);
+    game->Reset();
+}
+
+void TForm1::GameChanged(const TGame&, const TGameChange& change)
+{
+    switch (change.Event) {
+    case TGameEvent::Moved:
+    case TGameEvent::Undone:
+    case TGameEvent::Redone:
+        if (TBlock* block = BlockOf(change.Move.Letter)) {
+            const TPiece* piece = game->Position().Find(change.Move.Letter);
+            block->Col = piece->Col;
+            block->Row = piece->Row;
+            ShowSettled(*block);
+        }
+        // Everything about the move is in place before its sound plays:
+        // input handled while the sound plays sees the position after it.
+        assist->MoveMade();
+        ShowMoves();
+        sounds.Move();
+        break;
+    case TGameEvent::Won:
+        WinGame();
+        break;
+    case TGameEvent::Reset:
+        init();
+        // After the fresh board is on the screen.
+        sounds.Reset();
+        break;
+    case TGameEvent::Selected:
+        init();
+        break;
+    case TGameEvent::Refused:
+        break;
+    }
+}
+
+void TForm1::ShowSettled(TBlock& block)
+{
+    // Erase the block where it is drawn now (where the drag left it, or its
+    // old cell), then draw it on its cell.
+    block.PrevRect = {block.Left, block.Top, block.Right + 1, block.Bottom + 1};
+    block.UpdatePosition();
+    if (!assist->RedrawIfOverlaid()) {
+        renderer->ShowSettledBlock(block, options.blockStyle);
+    }
 }
 
 void TForm1::WinGame()
 {
     StatusBar1->SetPanelText(2, "Puzzle Solved!");
-    solved = true;
     ShowMoves();
     // The status bar shows the result before the sound and the dialog. It is
     // painted directly: running the event loop here would also hand over the
     // player's waiting clicks, and a Reset among them would leave the dialog
     // with the count of a new game.
     StatusBar1->repaint();
-    PlaySound(winSound);
+    sounds.Win();
     // A record must be the player's own: no dialog after a hint or the solution.
     if (assist->RecordWin()) {
         popupWinMessage();
@@ -262,29 +334,22 @@ void TForm1::WinGame()
 void TForm1::FormDestroy()
 {
     drag.Reset();
+    if (game) {
+        game->RemoveListener(*this);
+    }
     board.reset();
-    puzzles.reset();
-    map.reset();
-    moveSound.clear();
-    winSound.clear();
-    resetSound.clear();
+    sounds.Clear();
 }
 
 void TForm1::ShowMoves()
 {
-    StatusBar1->SetPanelText(1, QString("Moves: %1").arg(movedSteps));
-}
-
-void TForm1::PlaySound(const QByteArray& wav)
-{
-    if (options.soundOff == 0) {
-        Sound().Play(wav);
-    }
+    StatusBar1->SetPanelText(1, QString("Moves: %1").arg(movedSteps()));
 }
 
 void TForm1::popupWinMessage()
 {
     ::popupWinMessage(this, *this);
+    GiveFocusToBoard();
 }
 
 void TForm1::btConfigClick()
@@ -293,6 +358,7 @@ void TForm1::btConfigClick()
         TConfigForm form(this, options);
         form.exec();
     }
+    GiveFocusToBoard();
     // Whichever way the dialog closed, the board is redrawn with the options
     // as they are now.
     UpdateImage();
@@ -301,6 +367,7 @@ void TForm1::btConfigClick()
 void TForm1::btAboutClick()
 {
     ShowAboutBox(this, [this] { btInternetClick(nullptr); });
+    GiveFocusToBoard();
 }
 
 void TForm1::btInternetClick(QObject*)
@@ -312,6 +379,7 @@ void TForm1::btInternetClick(QObject*)
         browserLookedUp = true;
     }
     OpenRecordsPage(this, defaultBrowser);
+    GiveFocusToBoard();
 }
 
 void TForm1::ReadConfigOptionsFromFile()
@@ -339,7 +407,7 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
-        Memo1->setFocus();
+        PaintBox1->setFocus();
         // The window manager reports its frame only after the window is mapped.
         QTimer::singleShot(0, this, [this] { FitOuterSize(); });
     }

@@ -19,7 +19,8 @@ TPaintBox::TPaintBox(std::int32_t width, std::int32_t height, QWidget* parent)
     resize(width, height);
     // The surface covers every pixel, so nothing underneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
+    // The board owns the keyboard: a click or Tab gives it the focus.
+    setFocusPolicy(Qt::StrongFocus);
     surface.Canvas().Brush = TBrush{TBrushStyle::Solid, qRgb(192, 220, 192)};
     surface.Canvas().FillRect(0, 0, width, height);
 }

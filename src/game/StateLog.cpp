@@ -111,7 +111,7 @@ QString DescribeState(const TForm1& form)
     QString rows;
     for (std::int32_t r = 0; r < TMap::Rows; ++r) {
         for (std::int32_t c = 0; c < TMap::Columns; ++c) {
-            rows += form.map->Cell(c, r);
+            rows += form.map().Cell(c, r);
         }
         rows += '/';
     }
@@ -125,15 +125,21 @@ QString DescribeState(const TForm1& form)
     }
     const QPoint board = form.PaintBox1->mapToGlobal(QPoint(0, 0));
     const TAudioSound& sound = AudioSound();
+    const QWidget* focus = QApplication::focusWidget();
+    const char* focusName = focus == nullptr              ? "none"
+                            : focus == form.PaintBox1     ? "board"
+                            : focus == form.ComboBox1     ? "list"
+                            : focus->window() == &form    ? "window"
+                                                          : "elsewhere";
     return QString("level=%1 moves=%2 solved=%3 panel=%4 dialog=%5 sound=%6 clips=%7 playing=%8 board=%9,%10 "
-                   "reset=%11 list=%12 blocks=%13 map=%14 dialogtext=%15")
-        .arg(form.gameLevel)
-        .arg(form.movedSteps)
-        .arg(form.solved ? 1 : 0)
+                   "reset=%11 list=%12 blocks=%13 map=%14 dialogtext=%15 focus=%16 config=%17")
+        .arg(form.gameLevel())
+        .arg(form.movedSteps())
+        .arg(form.solved() ? 1 : 0)
         .arg(form.StatusBar1->PanelText(1).remove(' '))
         .arg(dialogTexts.isEmpty() && QApplication::activeModalWidget() == nullptr ? 0 : 1)
         .arg(OutputName(sound.Output()))
-        .arg(sound.ClipsStarted())
+        .arg(sound.ClipsQueued())
         .arg(sound.Playing() ? 1 : 0)
         .arg(board.x())
         .arg(board.y())
@@ -141,7 +147,9 @@ QString DescribeState(const TForm1& form)
         .arg(Centre(*form.ComboBox1))
         .arg(blocks)
         .arg(rows)
-        .arg(dialogTexts.join('|'));
+        .arg(dialogTexts.join('|'))
+        .arg(focusName)
+        .arg(Centre(*form.btConfig));
 }
 
 void InstallStateLog(TForm1& form, const QString& path)

@@ -1,12 +1,15 @@
 #pragma once
-// The main window: the game state, the drag interaction and all board
-// drawing through an off-screen back buffer.
+// The main window: a face over the game object that shows it (board, status
+// bar, sounds, win dialog), turns the mouse into moves, and draws the board
+// through an off-screen back buffer.
 
 #include "game/PaintBox.h"
 #include "game/StatusBar.h"
 #include "game/Board.h"
 #include "game/BoardRenderer.h"
 #include "game/DragController.h"
+#include "game/GameSounds.h"
+#include "model/Game.h"
 #include "model/Map.h"
 #include "model/Puzzles.h"
 #include "records/GameInfo.h"
@@ -26,9 +29,8 @@ class QPushButton;
 class QScreen;
 class QToolButton;
 
-class TForm1 : public QWidget, public IGameInfo {
+class TForm1 : public QWidget, public IGameInfo, private IGameListener {
     Q_OBJECT
-    friend class TAssist;
 
 public:
     static constexpr std::int32_t StartWidth = 465;
@@ -53,19 +55,21 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Button1 = nullptr;
 
-    // Game state.
-    std::int32_t gameLevel = 0;
-    std::int32_t movedSteps = 0;
-    bool solved = false;
-    std::unique_ptr<TMap> map;
+    // The game lives in the game object; these are the window's names for it.
+    TGame& Game() { return *game; }
+    const TGame& Game() const { return *game; }
+    std::int32_t gameLevel() const { return game->Puzzle(); }
+    std::int32_t movedSteps() const { return game->Moves(); }
+    bool solved() const { return game->Solved(); }
+    const TMap& map() const { return game->Position().Map(); }
+
+    // What the window shows of the game.
     std::unique_ptr<TPuzzles> puzzles;
     std::unique_ptr<TBoard> board;
     std::int32_t frameWidth = 0;
     std::int32_t frameHeight = 0;
     TOptions options;
-    QByteArray moveSound;
-    QByteArray winSound;
-    QByteArray resetSound;
+    TGameSounds& Sounds() { return sounds; }
     std::unique_ptr<TBitmap> backImage;
     TRect paintRect;
     QString defaultBrowser;
@@ -99,8 +103,8 @@ public:
     void ComboBox1Change();
     void btResetClick();
     void WinGame();
-    std::int32_t getGameLevel() const override { return gameLevel; }
-    std::int32_t getMovedSteps() const override { return movedSteps; }
+    std::int32_t getGameLevel() const override { return gameLevel(); }
+    std::int32_t getMovedSteps() const override { return movedSteps(); }
     void FormDestroy();
 
     // Drawing.
@@ -113,6 +117,9 @@ public:
     void FindShiftXY();
     void FormPaint();
     void FormResize();
+    TBoardRenderer& Renderer() { return *renderer; }
+    // The block under the letter; none for a letter the board lacks.
+    TBlock* BlockOf(char letter) const;
 
     // The board's mouse handlers; x and y are PaintBox1 pixels.
     void PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
@@ -121,6 +128,9 @@ public:
     // Ends a drag whose release will not come (the window lost the mouse or
     // the focus): the block goes back to the cell it came from.
     void CancelDrag();
+    // The board takes the keyboard focus now and keeps it once pending
+    // focus changes (a closing popup or dialog) are done.
+    void GiveFocusToBoard();
 
     // Handlers that open the other windows and read the options file. They
     // are virtual so that the modules owning those windows, and tests, can
@@ -144,15 +154,21 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Everything the window shows follows the game from here, in this order:
+    // the board, the extras drawn over it, the count, the sound, the win.
+    void GameChanged(const TGame& changed, const TGameChange& change) override;
     void BuildControls();
     TBoardGeometry Geometry() const;
-    void PlaySound(const QByteArray& wav);
     void ShowMoves();
+    void ShowSettled(TBlock& block);
     void FitOuterSize();
     void PlaceOnScreen(const QScreen* screen, const QSize& frame);
 
     TDragContext dragContext;
     TDragController drag{dragContext};
+    TGameSounds sounds{options};
+    // Made in FormCreate, after the catalogue it plays from.
+    std::unique_ptr<TGame> game;
     // Made with the back buffer in FormCreate.
     std::unique_ptr<TBoardRenderer> renderer;
     bool outerSizeFitted = false;

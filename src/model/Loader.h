@@ -2,7 +2,7 @@
 // Turns the lines of a puzzle into the pieces, the exit and the map.
 
 #include "model/Map.h"
-#include "model/block.h"
+#include "model/Piece.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "model/Loader.h"
 #include "model/Map.h"
 #include "model/Move.h"
-#include "model/block.h"
+#include "model/Piece.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // and the records server's checks all go through here.
 
 #include "model/Move.h"
-#include "model/block.h"
+#include "model/Piece.h"
 
 #include <cstdint>
 

@@ -32,7 +32,6 @@ TAudioSound::TAudioSound(TLookup deviceLookup) : lookup(std::move(deviceLookup))
 
 TAudioSound::~TAudioSound()
 {
-    delete playback.data();
     // A look-up still loading the sound module while the program exits would
     // load libraries into a process that is tearing itself down. Give it a
     // moment to finish; one stuck in a silent server is left behind.
@@ -78,15 +77,11 @@ TAudioSound::TOutput TAudioSound::Output() const
 
 bool TAudioSound::Playing() const
 {
-    return playback && !playback->Over();
+    return device && *device && (*device)->Busy();
 }
 
 void TAudioSound::Play(const QByteArray& wav)
 {
-    // A sound asked for while one plays is dropped, not queued.
-    if (Playing()) {
-        return;
-    }
     Prepare();
     if (!device) {
         const std::lock_guard<std::mutex> guard(state->lock);
@@ -105,10 +100,8 @@ void TAudioSound::Play(const QByteArray& wav)
     if (!(*device)->Supports(*clip)) {
         return;
     }
-    playback = (*device)->Start(*clip);
-    if (playback) {
-        ++clipsStarted;
-    }
+    (*device)->Queue(*clip);
+    ++clipsQueued;
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // can see what would have been played and in which order.
 
 #include <QByteArray>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,11 +13,11 @@
 class ISound {
 public:
     virtual ~ISound() = default;
-    // Starts the WAV image and returns at once; the clip plays on while the
-    // game goes on. Plays nothing while another sound is still playing, when
-    // the image cannot be played or when there is no audio output (yet).
-    // Never runs the event loop: a caller may rely on no other input being
-    // handled during the call.
+    // Queues the WAV image and returns at once; the clip is heard after the
+    // ones asked for before it while the game goes on. Plays nothing when the
+    // image cannot be played or when there is no audio output (yet). Never
+    // runs the event loop: a caller may rely on no other input being handled
+    // during the call.
     virtual void Play(const QByteArray& wav) = 0;
 };
 
@@ -35,8 +34,7 @@ void PrepareSound();
 // The real audio output. The default device is asked for once, on a thread
 // of its own (which also loads the module that can talk to the sound
 // server); until the answer is in, sounds are dropped rather than waited
-// for. A clip is pushed to a sink owned here and ends when the sink has taken
-// all of it and its length has passed, or a second past its length at most.
+// for. Clips go to the device's queue and are heard in order.
 class TAudioSound final : public ISound {
 public:
     // Returns nullptr when there is no output.
@@ -51,10 +49,11 @@ public:
     void Prepare();
     void Play(const QByteArray& wav) override;
 
+    // A clip is being heard or waits for its turn.
     bool Playing() const;
     TOutput Output() const;
     // Clips handed to the device so far.
-    std::int64_t ClipsStarted() const { return clipsStarted; }
+    std::int64_t ClipsQueued() const { return clipsQueued; }
 
 private:
     struct TLookupState;
@@ -63,8 +62,7 @@ private:
     std::shared_ptr<TLookupState> state;
     // Set once the look-up's answer has been taken over from its thread.
     std::optional<std::unique_ptr<ISoundDevice>> device;
-    QPointer<TSoundPlayback> playback;
-    std::int64_t clipsStarted = 0;
+    std::int64_t clipsQueued = 0;
 };
 
 // The real output behind Sound().

@@ -5,7 +5,6 @@
 // libraries it pulls in are on the way to the first frame.
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -28,22 +27,18 @@ struct TWavClip {
     }
 };
 
-// One clip on its way to the sound server. It belongs to the application and
-// deletes itself from the event loop once over; hold it with a QPointer.
-class TSoundPlayback : public QObject {
-public:
-    using QObject::QObject;
-    virtual bool Over() const = 0;
-};
-
 // An output device. Made on the look-up thread, used on the GUI thread.
 class ISoundDevice {
 public:
     virtual ~ISoundDevice() = default;
     virtual bool Supports(const TWavClip& clip) const = 0;
-    // Starts the clip and returns at once without running the event loop;
-    // nullptr when the device would not take it.
-    virtual TSoundPlayback* Start(const TWavClip& clip) = 0;
+    // Puts the clip at the end of the device's short queue and returns at
+    // once without running the event loop; the clips are heard one after
+    // another in the order queued. A full queue gives up its oldest waiting
+    // clip, never the one just queued.
+    virtual void Queue(const TWavClip& clip) = 0;
+    // A clip is playing or waiting.
+    virtual bool Busy() const = 0;
 };
 
 // The entry point of the module: asks for the default output, which may take

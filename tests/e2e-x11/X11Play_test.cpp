@@ -522,8 +522,11 @@ TEST_F(X11Play, EveryPuzzleAndRandomDragsStayInStepWithSoundOn)
         Sleep(15);
         Button(1, false);
         lastRelease = TClock::now();
-        Sleep(250);
-        won = program->Last();
+        // A key the dialog ignores, pressed after the click: once its line is
+        // written, the click before it has been handled too.
+        Key(XK_Shift_L);
+        won = program->WaitFor([this](const TState& s) { return s.Number("keys") == keys; });
+        ASSERT_FALSE(won.fields.empty()) << "the key after the click was not handled";
         const QString told = QString("in_%1_steps").arg(count);
         EXPECT_TRUE(won.Get("dialogtext").contains(told)) << won.Get("dialogtext").toStdString();
         EXPECT_EQ(won.Number("moves"), count);
@@ -558,4 +561,109 @@ TEST_F(X11Play, EveryPuzzleAndRandomDragsStayInStepWithSoundOn)
     EXPECT_LE(median, 200);
     EXPECT_GE(inRange * 10, static_cast<std::int64_t>(gaps.size()) * 9) << "the pace was slower than a quick player";
     EXPECT_GT(last.Number("clips"), TPuzzles::Count) << "the sounds did not play";
+}
+
+// The board keeps the keyboard: from the start, after a puzzle is chosen in
+// the list, after a click on the board. The list has
+// the keys and the wheel only while the player has put the focus there, and
+// Escape gives them back.
+// A window manager on the test's display, as a desktop has one: it is what
+// makes a mapped window the active one and hands it the keyboard.
+class TWindowManager {
+public:
+    explicit TWindowManager(const TXServer& server)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.name);
+        manager.setProcessEnvironment(env);
+        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager.start("openbox", {"--sm-disable"});
+        const Atom check = XInternAtom(server.display, "_NET_SUPPORTING_WM_CHECK", False);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && manager.state() != QProcess::NotRunning && !running) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(server.display, DefaultRootWindow(server.display), check, 0, 1, False, AnyPropertyType,
+                               &type, &format, &items, &after, &data);
+            running = items > 0;
+            if (data != nullptr) {
+                XFree(data);
+            }
+            Sleep(20);
+        }
+    }
+    ~TWindowManager()
+    {
+        manager.terminate();
+        if (!manager.waitForFinished(3000)) {
+            manager.kill();
+            manager.waitForFinished(3000);
+        }
+    }
+    TWindowManager(const TWindowManager&) = delete;
+    TWindowManager& operator=(const TWindowManager&) = delete;
+
+    bool running = false;
+
+private:
+    QProcess manager;
+};
+
+TEST_F(X11Play, TheBoardKeepsTheKeyboardFocus)
+{
+    const TWindowManager manager(*x);
+    ASSERT_TRUE(manager.running) << "openbox did not start";
+    StartProgram();
+    const TState start = program->WaitFor([](const TState& s) { return s.Get("focus") == "board"; }, 10000);
+    ASSERT_FALSE(start.fields.empty()) << "focus at start: " << program->Last().Get("focus").toStdString();
+    // A key the game ignores, so that the state is written once all before it is handled.
+    const auto settled = [this] {
+        Key(XK_Shift_L);
+        return Handled();
+    };
+
+    // A click opens the list and gives it the focus; Escape closes it, and
+    // Down there chooses the next puzzle.
+    Click(start.Point("list"));
+    ASSERT_FALSE(Handled().fields.empty());
+    Key(XK_Escape);
+    ASSERT_EQ(settled().Get("focus"), "list");
+    Key(XK_Down);
+    TState s = settled();
+    ASSERT_FALSE(s.fields.empty());
+    EXPECT_EQ(s.Number("level"), 2);
+    EXPECT_EQ(s.Get("focus"), "board") << "after a puzzle was chosen in the list";
+
+    // Down now moves the board's cursor, and a wheel turn over the list
+    // changes nothing: the game in progress stays.
+    Key(XK_Down);
+    s = settled();
+    EXPECT_EQ(s.Number("level"), 2) << "after Down on the board";
+    PointerTo(s.Point("list"));
+    Button(5, true);
+    Button(5, false);
+    ++wheels;
+    s = settled();
+    EXPECT_EQ(s.Number("level"), 2);
+    EXPECT_EQ(s.Get("focus"), "board");
+
+    // Tab puts the focus on the list; Escape gives it back.
+    Key(XK_Tab);
+    s = settled();
+    EXPECT_EQ(s.Get("focus"), "list");
+    Key(XK_Escape);
+    s = settled();
+    EXPECT_EQ(s.Get("focus"), "board") << "after Escape in the list";
+    EXPECT_EQ(s.Number("level"), 2);
+
+    // A click on the board, on the background beside the wall.
+    Key(XK_Tab);
+    ASSERT_EQ(settled().Get("focus"), "list");
+    Click(s.Point("board") + QPoint(4, 4));
+    s = settled();
+    EXPECT_EQ(s.Get("focus"), "board") << "after a click on the board";
 }

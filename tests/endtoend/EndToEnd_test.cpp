@@ -101,7 +101,7 @@ TEST_F(EndToEndTest, AWinSubmittedFromTheWinDialogShowsOnTheRankingPage)
             mouse.Move(x + dx, y + dy);
             mouse.Release(x + dx, y + dy);
         }
-        EXPECT_TRUE(form.solved);
+        EXPECT_TRUE(form.solved());
         EXPECT_TRUE(closedAfterSending);
     }
     EXPECT_EQ(messages.messages,

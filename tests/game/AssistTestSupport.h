@@ -13,10 +13,10 @@
 // The fewest moves of puzzles 1..10, as the README lists them.
 inline constexpr std::int32_t FewestKnown[10] = {10, 31, 32, 38, 48, 57, 59, 69, 73, 91};
 
-// At start-up the hidden text box has the focus: keys go there.
+// The board holds the keyboard focus: keys go there.
 inline void Key(TForm1& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(form.Memo1, key, modifiers);
+    QTest::keyClick(form.PaintBox1, key, modifiers);
 }
 
 // Everything a move or its undo touches.
@@ -36,7 +36,7 @@ inline TGameState Capture(TForm1& form)
     TGameState state;
     for (std::int32_t r = 0; r < TMap::Rows; ++r) {
         for (std::int32_t c = 0; c < TMap::Columns; ++c) {
-            state.map += form.map->Cell(c, r);
+            state.map += form.map().Cell(c, r);
         }
         state.map += '\n';
     }
@@ -45,9 +45,9 @@ inline TGameState Capture(TForm1& form)
     }
     state.back = form.backImage->Image().copy();
     state.screen = form.PaintBox1->Surface().copy();
-    state.steps = form.movedSteps;
+    state.steps = form.movedSteps();
     state.movesText = form.StatusBar1->PanelText(1);
-    state.solved = form.solved;
+    state.solved = form.solved();
     return state;
 }
 
@@ -62,7 +62,7 @@ inline std::vector<TMove> LegalMoves(TForm1& form)
     std::vector<TMove> moves;
     for (const auto& block : form.board->Blocks) {
         for (const char direction : {'L', 'R', 'U', 'D'}) {
-            const std::int32_t range = form.map->MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh);
+            const std::int32_t range = form.map().MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh);
             for (std::int32_t distance = 1; distance <= range; ++distance) {
                 std::int32_t col = block->Col;
                 std::int32_t row = block->Row;

@@ -42,7 +42,7 @@ protected:
         for (const TMove& move : SolvePuzzle(*form->puzzles, 1)) {
             Slide(move);
         }
-        ASSERT_TRUE(form->solved);
+        ASSERT_TRUE(form->solved());
     }
 
     QTemporaryDir dataHome;
@@ -76,10 +76,10 @@ TEST_F(BestsTest, AKeyWaitingAtTheWinCannotStartAnotherGameUnderIt)
         Slide(path[i]);
     }
     // The win sequence lets waiting input through before its sound and dialog.
-    QCoreApplication::postEvent(form->Memo1, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+    QCoreApplication::postEvent(form->PaintBox1, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
     Slide(path.back());
-    ASSERT_TRUE(form->solved);
-    EXPECT_EQ(form->gameLevel, 1);
+    ASSERT_TRUE(form->solved());
+    EXPECT_EQ(form->gameLevel(), 1);
     EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{10});
     const auto kept = TBestsStore(TBestsStore::DefaultPath()).Load();
     ASSERT_TRUE(kept.has_value());
@@ -89,7 +89,7 @@ TEST_F(BestsTest, AKeyWaitingAtTheWinCannotStartAnotherGameUnderIt)
     EXPECT_TRUE(kept->otherLines.isEmpty());
     // Once the win is over the waiting key is handled like any other.
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->gameLevel, 2);
+    EXPECT_EQ(form->gameLevel(), 2);
 }
 
 TEST_F(BestsTest, AssistedWinsSayPuzzleSolvedButOfferNoRecordAndAreNotKept)
@@ -100,28 +100,28 @@ TEST_F(BestsTest, AssistedWinsSayPuzzleSolvedButOfferNoRecordAndAreNotKept)
         [this] {
             Assist().SetSolutionStep(1);
             Key(*form, Qt::Key_S, Qt::ShiftModifier);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return form->movedSteps >= 1; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return form->movedSteps() >= 1; }, 5000));
             Key(*form, Qt::Key_Escape);
             Key(*form, Qt::Key_Backspace);
-            ASSERT_EQ(form->movedSteps, 0);
+            ASSERT_EQ(form->movedSteps(), 0);
         },
     };
     for (const auto& assist : assists) {
         form->btReset->click();
         assist();
-        EXPECT_TRUE(Assist().Assisted());
+        EXPECT_TRUE(form->Game().Assisted());
         sound.played.clear();
         PlayPuzzleOne();
         EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");
         EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 10");
-        EXPECT_EQ(sound.played.back().wav, form->winSound);
+        EXPECT_TRUE(IsWinClip(sound.played.back().wav));
     }
     EXPECT_TRUE(form->winDialogs.empty());
     EXPECT_TRUE(Kept().empty());
 
     // A new game is the player's own again.
     form->btReset->click();
-    EXPECT_FALSE(Assist().Assisted());
+    EXPECT_FALSE(form->Game().Assisted());
     PlayPuzzleOne();
     EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{10});
     EXPECT_EQ(Kept().size(), 1u);

@@ -35,13 +35,13 @@ TEST_F(GameTest, GrabbedBlockFollowsThePointerOnlyWithinItsRange)
     // The screen shows the block where it is dragged, not on its cell.
     EXPECT_EQ(form->PaintBox1->Surface().pixel(140, 300) | 0xff000000u, j->Color);
     EXPECT_EQ(form->PaintBox1->Surface(), form->backImage->Image());
-    EXPECT_EQ(form->map->Cell(5, 8), 'J');
+    EXPECT_EQ(form->map().Cell(5, 8), 'J');
 }
 
 TEST_F(GameTest, BlockFreeOnlyToTheRightStopsAfterItsRangeAndCountsOneMove)
 {
     Drag('J', -40, 0);
-    ASSERT_EQ(form->movedSteps, 1);
+    ASSERT_EQ(form->movedSteps(), 1);
     TBlock* j = FindBlock(*form, 'J');
     mouse->Press(156, 309);
     EXPECT_EQ(form->rangeL(), 0);
@@ -55,7 +55,7 @@ TEST_F(GameTest, BlockFreeOnlyToTheRightStopsAfterItsRangeAndCountsOneMove)
     mouse->Release(156 + 500, 309 + 50);
 
     EXPECT_EQ(j->Col, 6);
-    EXPECT_EQ(form->movedSteps, 2);
+    EXPECT_EQ(form->movedSteps(), 2);
     EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 2");
     EXPECT_EQ(sound.played.size(), 2u);
     EXPECT_TRUE(Consistent(*form));
@@ -78,7 +78,7 @@ TEST_F(GameTest, SnapRoundsHalfACellTowardTheLargerIndex)
         const TBlock* j = FindBlock(*form, 'J');
         const bool moved = c.columnChange != 0;
         EXPECT_EQ(j->Col, 5 + c.columnChange) << c.dx;
-        EXPECT_EQ(form->movedSteps, moved ? 1 : 0) << c.dx;
+        EXPECT_EQ(form->movedSteps(), moved ? 1 : 0) << c.dx;
         EXPECT_EQ(sound.played.size(), moved ? 1u : 0u) << c.dx;
         EXPECT_TRUE(Consistent(*form)) << c.dx;
     }
@@ -88,7 +88,7 @@ TEST_F(GameTest, SnapRoundsHalfACellTowardTheLargerIndex)
         Drag('J', -40, 0);
         Drag('I', c.dx, c.dy);
         EXPECT_EQ(FindBlock(*form, 'I')->Row, 7 + c.rowChange) << c.dy;
-        EXPECT_EQ(form->movedSteps, 1 + c.rowChange) << c.dy;
+        EXPECT_EQ(form->movedSteps(), 1 + c.rowChange) << c.dy;
         EXPECT_TRUE(Consistent(*form)) << c.dy;
     }
 }
@@ -125,7 +125,7 @@ TEST_F(GameTest, FirstMovementLocksTheAxisOfABlockFreeBothWays)
         EXPECT_EQ(h->Left, left + c.leftChange) << c.axis;
         EXPECT_EQ(h->Top, top + c.topChange) << c.axis;
         mouse->Release(x + c.thenX, y + c.thenY);
-        EXPECT_EQ(form->movedSteps, 1);
+        EXPECT_EQ(form->movedSteps(), 1);
         EXPECT_TRUE(Consistent(*form));
     }
 }
@@ -150,7 +150,7 @@ TEST_F(GameTest, ReleasesThatLeaveTheBlockInItsCellCommitNothing)
         mouse->Move(216 + c.dx, 309);
         mouse->Release(216 + c.dx, 309, c.button);
         EXPECT_EQ(FindBlock(*form, 'J')->Col, 5) << c.what;
-        EXPECT_EQ(form->movedSteps, 0) << c.what;
+        EXPECT_EQ(form->movedSteps(), 0) << c.what;
         EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 0") << c.what;
         EXPECT_TRUE(sound.played.empty()) << c.what;
         EXPECT_TRUE(Consistent(*form)) << c.what;
@@ -179,7 +179,7 @@ TEST_F(GameTest, PressOutsideEveryBlockGrabsNothing)
         mouse->Move(c.x + 40, c.y);
         mouse->Move(216, 309);
         mouse->Release(216, 309);
-        EXPECT_EQ(form->movedSteps, 0) << c.what;
+        EXPECT_EQ(form->movedSteps(), 0) << c.what;
         EXPECT_TRUE(sound.played.empty()) << c.what;
         EXPECT_EQ(form->backImage->Image(), before) << c.what;
         EXPECT_TRUE(Consistent(*form)) << c.what;
@@ -267,7 +267,7 @@ TEST_F(GameTest, OddEventSequencesNeverBreakThePosition)
         mouse->ReleaseAll();
         EXPECT_FALSE(form->Dragging()) << c.what;
         EXPECT_EQ(FindBlock(*form, 'J')->Col, c.jColumn) << c.what;
-        EXPECT_EQ(form->movedSteps, c.moves) << c.what;
+        EXPECT_EQ(form->movedSteps(), c.moves) << c.what;
         EXPECT_TRUE(Consistent(*form)) << c.what;
     }
 }
@@ -280,7 +280,7 @@ TEST_F(GameTest, RestartOrPuzzleSwitchInMidDragDropsTheDrag)
     EXPECT_EQ(form->grabbedBlock(), nullptr);
     mouse->Move(250, 309);
     mouse->Release(250, 309);
-    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->movedSteps(), 0);
     EXPECT_TRUE(Consistent(*form));
 
     mouse->Press(216, 309);
@@ -288,6 +288,6 @@ TEST_F(GameTest, RestartOrPuzzleSwitchInMidDragDropsTheDrag)
     SelectPuzzle(9);
     mouse->Move(250, 309);
     mouse->Release(250, 309);
-    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->movedSteps(), 0);
     EXPECT_TRUE(Consistent(*form));
 }

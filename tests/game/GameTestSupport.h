@@ -6,6 +6,7 @@
 #include "ScopedService.h"
 #include "game/main.h"
 #include "model/Solver.h"
+#include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/Sound.h"
 
@@ -33,6 +34,25 @@ struct TPlayed {
 };
 
 inline ::testing::AssertionResult Consistent(TForm1& form);
+
+// The game's clips as the resource table holds them: the move click, the
+// restart chime and the five fanfares a win draws from.
+inline QByteArray ResourceSound(const char* name)
+{
+    return TResources::Load(name).value_or(QByteArray());
+}
+inline QByteArray MoveClip() { return ResourceSound("WAV_00"); }
+inline QByteArray ResetClip() { return ResourceSound("RESETWAV"); }
+inline bool IsWinClip(const QByteArray& wav)
+{
+    for (const char* name : {"WAV_01", "WAV_02", "WAV_03", "WAV_04", "WAV_05"}) {
+        const QByteArray clip = ResourceSound(name);
+        if (!clip.isEmpty() && wav == clip) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class TRecordingSound final : public ISound {
 public:
@@ -211,7 +231,7 @@ inline ::testing::AssertionResult Consistent(TForm1& form)
     std::int32_t letterCells = 0;
     for (std::int32_t c = 0; c < TMap::Columns; ++c) {
         for (std::int32_t r = 0; r < TMap::Rows; ++r) {
-            const char cell = form.map->Cell(c, r);
+            const char cell = form.map().Cell(c, r);
             letterCells += cell >= 'A' && cell <= 'J' ? 1 : 0;
         }
     }
@@ -221,7 +241,7 @@ inline ::testing::AssertionResult Consistent(TForm1& form)
         blockCells += b.CellsWide * b.CellsHigh;
         for (std::int32_t c = b.Col; c < b.Col + b.CellsWide; ++c) {
             for (std::int32_t r = b.Row; r < b.Row + b.CellsHigh; ++r) {
-                if (form.map->Cell(c, r) != b.Letter()) {
+                if (form.map().Cell(c, r) != b.Letter()) {
                     return ::testing::AssertionFailure() << b.Letter() << " not on the map at " << c << "," << r;
                 }
             }

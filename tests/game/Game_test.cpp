@@ -12,9 +12,9 @@
 
 TEST_F(GameTest, StartsOnPuzzleOneWithTheStatusTexts)
 {
-    EXPECT_EQ(form->gameLevel, 1);
-    EXPECT_EQ(form->movedSteps, 0);
-    EXPECT_FALSE(form->solved);
+    EXPECT_EQ(form->gameLevel(), 1);
+    EXPECT_EQ(form->movedSteps(), 0);
+    EXPECT_FALSE(form->solved());
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 1");
     EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 0");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle: unsolved");
@@ -73,24 +73,36 @@ TEST_F(GameTest, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(form->font().pixelSize(), 11);
 }
 
-TEST_F(GameTest, HiddenTextBoxHoldsTheFocusSoKeysChangeNothing)
+TEST_F(GameTest, TheBoardHoldsTheFocusAndTheListHasKeysOnlyWhenGivenThem)
 {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+    EXPECT_EQ(QApplication::focusWidget(), form->PaintBox1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
-    EXPECT_EQ(form->gameLevel, 1);
+    EXPECT_EQ(form->gameLevel(), 1);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
 
-    // The tab key reaches the puzzle list; a key there switches the puzzle
-    // and the focus goes back to the hidden box.
+    // Tab reaches the puzzle list, and Escape there gives the keys back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->ComboBox1);
+    QTest::keyClick(form->ComboBox1, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), form->PaintBox1);
+    EXPECT_EQ(form->gameLevel(), 1);
+
+    // A key in the list switches the puzzle, and the board has the focus again.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), form->ComboBox1);
     QTest::keyClick(form->ComboBox1, Qt::Key_Down);
-    EXPECT_EQ(form->gameLevel, 2);
+    EXPECT_EQ(form->gameLevel(), 2);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 2");
-    EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->PaintBox1; }, 2000));
+    // Tab goes round the board and the list only.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->ComboBox1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->PaintBox1);
 }
 
 TEST_F(GameTest, PaintBoxIsRecentredButNeverMovedAboveOrLeftOfItsPlace)
@@ -117,10 +129,10 @@ TEST_F(GameTest, PaintBoxIsRecentredButNeverMovedAboveOrLeftOfItsPlace)
 TEST_F(GameTest, PuzzleSwitchAndRestartStartAFreshGame)
 {
     Drag('J', 40, 0);
-    ASSERT_EQ(form->movedSteps, 1);
+    ASSERT_EQ(form->movedSteps(), 1);
 
     SelectPuzzle(7);
-    EXPECT_EQ(form->gameLevel, 7);
+    EXPECT_EQ(form->gameLevel(), 7);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 7");
     EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 0");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle: unsolved");
@@ -129,17 +141,18 @@ TEST_F(GameTest, PuzzleSwitchAndRestartStartAFreshGame)
     EXPECT_TRUE(Consistent(*form));
 
     Drag('H', -40, 0);
-    ASSERT_EQ(form->movedSteps, 1);
+    ASSERT_EQ(form->movedSteps(), 1);
     sound.played.clear();
     form->btReset->click();
-    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->movedSteps(), 0);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 7");
     EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 0");
     EXPECT_EQ(FindBlock(*form, 'H')->Col, 5);
     EXPECT_TRUE(Consistent(*form));
     // The restart sound comes after the fresh board is on the screen.
     ASSERT_EQ(sound.played.size(), 1u);
-    EXPECT_EQ(sound.played[0].wav, form->resetSound);
+    ASSERT_FALSE(ResetClip().isEmpty());
+    EXPECT_EQ(sound.played[0].wav, ResetClip());
     EXPECT_EQ(sound.played[0].screen, form->backImage->Image());
 }
 
@@ -176,7 +189,7 @@ TEST(GameStart, SeedsFromTheClockOnceAndDrawsAWinSoundPerGame)
         EXPECT_EQ(random.seeds.size(), 1u);
         const std::vector<std::pair<std::int32_t, std::int32_t>> expected(3, {1, 5});
         EXPECT_EQ(random.draws, expected);
-        EXPECT_EQ(form.winSound, TResources::Load("WAV_05").value_or(QByteArray()));
+        EXPECT_EQ(form.Sounds().WinClip(), ResourceSound("WAV_05"));
     }
 }
 
@@ -192,8 +205,8 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
     ASSERT_FALSE(moves.empty());
     for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
         Slide(moves[i]);
-        ASSERT_EQ(form->movedSteps, static_cast<std::int32_t>(i + 1)) << moves[i].Letter << moves[i].Direction;
-        ASSERT_FALSE(form->solved);
+        ASSERT_EQ(form->movedSteps(), static_cast<std::int32_t>(i + 1)) << moves[i].Letter << moves[i].Direction;
+        ASSERT_FALSE(form->solved());
     }
     ASSERT_TRUE(Consistent(*form));
     const auto count = static_cast<std::int32_t>(moves.size());
@@ -201,8 +214,6 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
     TBlock* square = SquareBlock(*form);
     ASSERT_EQ(last.Letter, square->Letter());
 
-    form->moveSound = "move";
-    form->winSound = "win";
     std::vector<std::string> log;
     sound.log = &log;
     form->log = &log;
@@ -221,8 +232,8 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
     EXPECT_FALSE(onBoard);
     mouse->Release(x + dx, y + dy);
 
-    EXPECT_TRUE(form->solved);
-    EXPECT_EQ(form->movedSteps, count);
+    EXPECT_TRUE(form->solved());
+    EXPECT_EQ(form->movedSteps(), count);
     EXPECT_EQ(form->StatusBar1->PanelText(1), QString("Moves: %1").arg(count));
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");
     const TRect& landing = form->board->LandingRect;
@@ -232,11 +243,12 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
 
     EXPECT_EQ(log, (std::vector<std::string>{"sound", "sound", "dialog"}));
     ASSERT_EQ(sound.played.size(), 2u);
-    EXPECT_EQ(sound.played[0].wav, "move");
+    ASSERT_FALSE(MoveClip().isEmpty());
+    EXPECT_EQ(sound.played[0].wav, MoveClip());
     // The winning move is on the map and counted before its sound starts.
     EXPECT_EQ(sound.played[0].moves, QString("Moves: %1").arg(count));
     EXPECT_EQ(sound.played[0].disagreement, "");
-    EXPECT_EQ(sound.played[1].wav, "win");
+    EXPECT_TRUE(IsWinClip(sound.played[1].wav));
     EXPECT_EQ(sound.played[1].moves, QString("Moves: %1").arg(count));
     EXPECT_EQ(sound.played[1].state, "Puzzle Solved!");
     EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{count});
@@ -247,20 +259,20 @@ TEST_P(GameWinTest, SquareBlockPastTheEdgeLandsAndWins)
         Drag(block->Letter(), 40, 0);
         Drag(block->Letter(), 0, -40);
     }
-    EXPECT_EQ(form->movedSteps, count);
+    EXPECT_EQ(form->movedSteps(), count);
     EXPECT_EQ(form->backImage->Image(), solvedPicture);
     EXPECT_EQ(sound.played.size(), 2u);
     EXPECT_EQ(form->winDialogs.size(), 1u);
 
     form->btResetClick();
-    EXPECT_FALSE(form->solved);
+    EXPECT_FALSE(form->solved());
     EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 0");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle: unsolved");
     EXPECT_EQ(form->StatusBar1->PanelText(0), QString("Level: %1").arg(number));
     EXPECT_TRUE(Consistent(*form));
     Drag(moves[0].Letter, 0, 0);
     Slide(moves[0]);
-    EXPECT_EQ(form->movedSteps, 1);
+    EXPECT_EQ(form->movedSteps(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitSides, GameWinTest, ::testing::Values(1, 2, 3, 9));
@@ -275,7 +287,7 @@ TEST_F(GameTest, ClicksWaitingAtTheWinComeAfterTheWinDialog)
     for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
         Slide(moves[i]);
     }
-    ASSERT_FALSE(form->solved);
+    ASSERT_FALSE(form->solved());
     const auto count = static_cast<std::int32_t>(moves.size());
 
     struct Case {
@@ -305,12 +317,12 @@ TEST_F(GameTest, ClicksWaitingAtTheWinComeAfterTheWinDialog)
         form->winDialogs.clear();
         c.post();
         Slide(moves.back());
-        ASSERT_TRUE(form->solved) << c.what;
+        ASSERT_TRUE(form->solved()) << c.what;
         EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{count}) << c.what;
         QCoreApplication::processEvents();
-        EXPECT_FALSE(form->solved) << c.what << " was not handled after the dialog";
-        EXPECT_EQ(form->movedSteps, 0) << c.what;
-        EXPECT_EQ(form->gameLevel, c.levelAfter) << c.what;
+        EXPECT_FALSE(form->solved()) << c.what << " was not handled after the dialog";
+        EXPECT_EQ(form->movedSteps(), 0) << c.what;
+        EXPECT_EQ(form->gameLevel(), c.levelAfter) << c.what;
     }
 }
 
@@ -319,7 +331,7 @@ TEST_F(GameTest, ClicksWaitingAtTheWinComeAfterTheWinDialog)
 TEST_F(GameTest, WheelOverThePuzzleListNeedsItsFocus)
 {
     Drag('J', -40, 0);
-    ASSERT_EQ(form->movedSteps, 1);
+    ASSERT_EQ(form->movedSteps(), 1);
     const auto turn = [&] {
         const QPointF at = form->ComboBox1->rect().center();
         QWheelEvent wheel(at, form->ComboBox1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -330,21 +342,21 @@ TEST_F(GameTest, WheelOverThePuzzleListNeedsItsFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_FALSE(form->ComboBox1->hasFocus());
     turn();
-    EXPECT_EQ(form->gameLevel, 1);
+    EXPECT_EQ(form->gameLevel(), 1);
     EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(form->movedSteps, 1);
+    EXPECT_EQ(form->movedSteps(), 1);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 1");
 
     form->ComboBox1->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(form->ComboBox1->hasFocus());
     turn();
-    EXPECT_EQ(form->gameLevel, 2);
-    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->gameLevel(), 2);
+    EXPECT_EQ(form->movedSteps(), 0);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 2");
     // The choice hands the focus back, so the next stray turn changes nothing.
     EXPECT_FALSE(form->ComboBox1->hasFocus());
     turn();
-    EXPECT_EQ(form->gameLevel, 2);
+    EXPECT_EQ(form->gameLevel(), 2);
 }
 
 TEST_F(GameTest, SoundOffPlaysNothingAnywhere)
@@ -354,7 +366,7 @@ TEST_F(GameTest, SoundOffPlaysNothingAnywhere)
     for (const TMove& move : moves) {
         Slide(move);
     }
-    EXPECT_TRUE(form->solved);
+    EXPECT_TRUE(form->solved());
     EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{static_cast<std::int32_t>(moves.size())});
     form->btReset->click();
     EXPECT_TRUE(sound.played.empty());

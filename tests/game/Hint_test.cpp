@@ -10,7 +10,7 @@ std::int32_t FollowHints(TTestForm& form, const std::function<void(const TMove&)
 {
     std::int32_t taken = 0;
     std::int32_t expected = -1;
-    while (!form.solved && taken < 200) {
+    while (!form.solved() && taken < 200) {
         Key(form, Qt::Key_H);
         const auto& hint = form.assist->Hint();
         if (!hint) {
@@ -23,9 +23,9 @@ std::int32_t FollowHints(TTestForm& form, const std::function<void(const TMove&)
             return -1;
         }
         expected = hint->movesToGo - 1;
-        const std::int32_t before = form.movedSteps;
+        const std::int32_t before = form.movedSteps();
         slide(hint->move);
-        if (form.movedSteps != before + 1) {
+        if (form.movedSteps() != before + 1) {
             ADD_FAILURE() << "the hinted move " << hint->move.Letter << hint->move.Direction << hint->move.Distance
                           << " is not a move";
             return -1;
@@ -48,7 +48,7 @@ TEST_P(HintFromStartTest, HintsTakenOneAfterAnotherWinInTheFewestMoves)
     EXPECT_EQ(Assist().Hint()->movesToGo, FewestKnown[number - 1]);
     const std::int32_t taken = FollowHints(*form, [this](const TMove& move) { Slide(move); });
     EXPECT_EQ(taken, FewestKnown[number - 1]);
-    EXPECT_TRUE(form->solved);
+    EXPECT_TRUE(form->solved());
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");
     // A game with hints is not a record.
     EXPECT_TRUE(form->winDialogs.empty());
@@ -73,11 +73,11 @@ TEST_F(AssistTest, HintsFromRandomPositionsAreShortestWays)
             EXPECT_LE(std::abs(now - toGo), 1) << "puzzle " << number << " step " << step;
             toGo = now;
         }
-        const std::int32_t before = form->movedSteps;
+        const std::int32_t before = form->movedSteps();
         const std::int32_t taken = FollowHints(*form, [this](const TMove& move) { Slide(move); });
         EXPECT_EQ(taken, toGo) << "puzzle " << number;
-        EXPECT_EQ(form->movedSteps, before + toGo);
-        EXPECT_TRUE(form->solved);
+        EXPECT_EQ(form->movedSteps(), before + toGo);
+        EXPECT_TRUE(form->solved());
     }
     EXPECT_TRUE(form->winDialogs.empty());
 }
@@ -167,20 +167,20 @@ TEST_P(SolutionTest, TheSolutionShownEndsInTheWin)
         Key(*form, Qt::Key_H);
         const std::int32_t toGo = Assist().Hint()->movesToGo;
         Key(*form, Qt::Key_Escape);
-        const std::int32_t before = form->movedSteps;
+        const std::int32_t before = form->movedSteps();
         sound.played.clear();
         Assist().SetSolutionStep(1);
         Key(*form, Qt::Key_S, Qt::ShiftModifier);
         EXPECT_TRUE(Assist().PlayingSolution());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->solved; }, 20'000)) << "puzzle " << number;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->solved(); }, 20'000)) << "puzzle " << number;
         EXPECT_FALSE(Assist().PlayingSolution());
-        EXPECT_EQ(form->movedSteps, before + toGo);
+        EXPECT_EQ(form->movedSteps(), before + toGo);
         EXPECT_EQ(form->StatusBar1->PanelText(1), QString("Moves: %1").arg(before + toGo));
         EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");
         // A move sound for every move, then the win sound.
         ASSERT_EQ(sound.played.size(), static_cast<std::size_t>(toGo + 1));
-        EXPECT_EQ(sound.played.front().wav, form->moveSound);
-        EXPECT_EQ(sound.played.back().wav, form->winSound);
+        EXPECT_EQ(sound.played.front().wav, MoveClip());
+        EXPECT_TRUE(IsWinClip(sound.played.back().wav));
         EXPECT_TRUE(Consistent(*form));
     }
     EXPECT_TRUE(form->winDialogs.empty());
@@ -193,7 +193,7 @@ TEST_F(AssistTest, AnyKeyOrPressStopsTheSolutionWhereItIs)
     SelectPuzzle(5);
     Assist().SetSolutionStep(20);
     Key(*form, Qt::Key_S, Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->movedSteps >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->movedSteps() >= 2; }, 5000));
     Key(*form, Qt::Key_Right);
     const TGameState stopped = Capture(*form);
     EXPECT_FALSE(Assist().PlayingSolution());
@@ -203,17 +203,17 @@ TEST_F(AssistTest, AnyKeyOrPressStopsTheSolutionWhereItIs)
     EXPECT_EQ(Capture(*form), stopped);
 
     Key(*form, Qt::Key_S, Qt::ShiftModifier);
-    const std::int32_t from = form->movedSteps;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->movedSteps >= from + 1; }, 5000));
+    const std::int32_t from = form->movedSteps();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->movedSteps() >= from + 1; }, 5000));
     mouse->Press(5, 5);
     mouse->Release(5, 5);
     const TGameState pressed = Capture(*form);
     QTest::qWait(150);
     EXPECT_EQ(Capture(*form), pressed);
-    EXPECT_FALSE(form->solved);
+    EXPECT_FALSE(form->solved());
     // The moves shown are moves of the game: they can be taken back.
     Key(*form, Qt::Key_Backspace);
-    EXPECT_EQ(form->movedSteps, pressed.steps - 1);
+    EXPECT_EQ(form->movedSteps(), pressed.steps - 1);
 }
 
 TEST_F(AssistTest, TheSolutionMovesAboutEveryHalfSecond)

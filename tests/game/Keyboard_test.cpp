@@ -33,7 +33,7 @@ TEST_F(AssistTest, KeyboardPlayCountsAsTheSameDrags)
         KeyMove(path[i], putDown[i % 3]);
         byKeys.push_back(result());
     }
-    EXPECT_TRUE(form->solved);
+    EXPECT_TRUE(form->solved());
     // Keys are the player's own play: the record is offered.
     EXPECT_EQ(form->winDialogs, std::vector<std::int32_t>{10});
 
@@ -86,7 +86,7 @@ TEST_F(AssistTest, KeyboardPutDownInPlaceEscapeAndTheAxisRule)
     Key(*form, Qt::Key_Up);
     Key(*form, Qt::Key_Right);
     Key(*form, Qt::Key_Space);
-    EXPECT_EQ(form->movedSteps, 1);
+    EXPECT_EQ(form->movedSteps(), 1);
     EXPECT_EQ(FindBlock(*form, 'J')->Col, 6);
     EXPECT_EQ(withoutCursor().steps, 1);
     EXPECT_TRUE(Consistent(*form));
@@ -119,7 +119,7 @@ TEST_F(AssistTest, TheFirstAxisChosenHoldsUntilTheBlockIsPutDown)
         Key(*form, Qt::Key_Space);
         EXPECT_EQ(h.Col, col + c.colChange);
         EXPECT_EQ(h.Row, row + c.rowChange);
-        EXPECT_EQ(form->movedSteps, 2);
+        EXPECT_EQ(form->movedSteps(), 2);
         Key(*form, Qt::Key_Escape);
         EXPECT_TRUE(Consistent(*form));
     }
@@ -156,7 +156,7 @@ TEST_F(AssistTest, KeysNeverReachTheHiddenTextBox)
     QTest::keyClicks(form->Memo1, "hello");
     QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
-    EXPECT_EQ(form->gameLevel, 1);
+    EXPECT_EQ(form->gameLevel(), 1);
 }
 
 TEST_F(AssistTest, PageKeysGoToTheNextAndPreviousPuzzleWithinTheList)
@@ -166,7 +166,7 @@ TEST_F(AssistTest, PageKeysGoToTheNextAndPreviousPuzzleWithinTheList)
     };
     for (const auto& [key, level] : steps) {
         Key(*form, key);
-        EXPECT_EQ(form->gameLevel, level);
+        EXPECT_EQ(form->gameLevel(), level);
         EXPECT_EQ(form->ComboBox1->currentIndex(), level - 1);
         EXPECT_EQ(form->StatusBar1->PanelText(0), QString("Level: %1").arg(level));
     }
@@ -174,9 +174,9 @@ TEST_F(AssistTest, PageKeysGoToTheNextAndPreviousPuzzleWithinTheList)
     const auto path = SolvePuzzle(*form->puzzles, 10);
     Slide(path[0]);
     Key(*form, Qt::Key_PageDown);
-    EXPECT_EQ(form->gameLevel, 10);
+    EXPECT_EQ(form->gameLevel(), 10);
     // Past the last puzzle nothing happens: the game goes on.
-    EXPECT_EQ(form->movedSteps, 1);
+    EXPECT_EQ(form->movedSteps(), 1);
 }
 
 TEST_F(AssistTest, ThePuzzleListKeepsItsOwnKeysWhenItHasTheFocus)
@@ -191,8 +191,8 @@ TEST_F(AssistTest, ThePuzzleListKeepsItsOwnKeysWhenItHasTheFocus)
     EXPECT_FALSE(Assist().Keyboard().Shown());
     // Its own Page Down moves the list (to the end) and switches the puzzle.
     QTest::keyClick(form->ComboBox1, Qt::Key_PageDown);
-    EXPECT_GT(form->gameLevel, 1);
-    EXPECT_EQ(form->ComboBox1->currentIndex(), form->gameLevel - 1);
+    EXPECT_GT(form->gameLevel(), 1);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), form->gameLevel() - 1);
     // The help comes from there too.
     form->ComboBox1->setFocus();
     QTest::keyClick(form->ComboBox1, Qt::Key_F1);

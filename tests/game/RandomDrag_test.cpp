@@ -32,7 +32,7 @@ TGrid GridOf(const TForm1& form)
     TGrid grid{};
     for (std::int32_t c = 0; c < TMap::Columns; ++c) {
         for (std::int32_t r = 0; r < TMap::Rows; ++r) {
-            grid[static_cast<std::size_t>(c * TMap::Rows + r)] = form.map->Cell(c, r);
+            grid[static_cast<std::size_t>(c * TMap::Rows + r)] = form.map().Cell(c, r);
         }
     }
     return grid;
@@ -46,7 +46,7 @@ TGrid GridOf(const TForm1& form)
     std::map<char, std::int32_t> letterCells;
     for (std::int32_t c = 0; c < TMap::Columns; ++c) {
         for (std::int32_t r = 0; r < TMap::Rows; ++r) {
-            ++letterCells[form.map->Cell(c, r)];
+            ++letterCells[form.map().Cell(c, r)];
         }
     }
     std::array<char, TMap::Columns * TMap::Rows> owner{};
@@ -70,7 +70,7 @@ TGrid GridOf(const TForm1& form)
                                                          << r;
                 }
                 cell = b.Letter();
-                if (form.map->Cell(c, r) != b.Letter()) {
+                if (form.map().Cell(c, r) != b.Letter()) {
                     return ::testing::AssertionFailure() << b.Letter() << " not on the map at " << c << "," << r;
                 }
             }
@@ -90,7 +90,7 @@ std::vector<const TBlock*> Blocks(const TForm1& form, bool movableOnly)
     for (const auto& block : form.board->Blocks) {
         bool movable = !movableOnly;
         for (const char direction : {'L', 'R', 'U', 'D'}) {
-            movable = movable || form.map->MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh) > 0;
+            movable = movable || form.map().MoveRange(block->Letter(), direction, block->CellsWide, block->CellsHigh) > 0;
         }
         if (movable) {
             result.push_back(block.get());
@@ -200,7 +200,7 @@ TEST_F(GameTest, RandomEventStreamsKeepMapBlocksAndCountInStep)
             if (form->Dragging()) {
                 // Nothing is committed before the release.
                 ASSERT_EQ(GridOf(*form), grid) << "event " << event;
-                ASSERT_EQ(form->movedSteps, moves) << "event " << event;
+                ASSERT_EQ(form->movedSteps(), moves) << "event " << event;
                 continue;
             }
             ASSERT_TRUE(PositionAgrees(*form)) << "event " << event;
@@ -212,14 +212,14 @@ TEST_F(GameTest, RandomEventStreamsKeepMapBlocksAndCountInStep)
             ASSERT_LE(changed, 1) << "event " << event;
             moves += changed;
             streamCommitted += changed;
-            ASSERT_EQ(form->movedSteps, moves) << "event " << event;
+            ASSERT_EQ(form->movedSteps(), moves) << "event " << event;
             ASSERT_EQ(form->StatusBar1->PanelText(1), QString("Moves: %1").arg(moves)) << "event " << event;
             cells = now;
             grid = GridOf(*form);
             if (event % 97 == 0) {
                 ASSERT_TRUE(Consistent(*form)) << "event " << event;
             }
-            if (form->solved) {
+            if (form->solved()) {
                 ASSERT_TRUE(Consistent(*form)) << "event " << event;
                 ++wins;
                 mouse->ReleaseAll();
@@ -233,7 +233,7 @@ TEST_F(GameTest, RandomEventStreamsKeepMapBlocksAndCountInStep)
         // Every committed move played the move sound once, and nothing else did.
         std::int32_t moveSounds = 0;
         for (const TPlayed& played : sound.played) {
-            moveSounds += played.wav == form->moveSound ? 1 : 0;
+            moveSounds += played.wav == MoveClip() ? 1 : 0;
         }
         EXPECT_EQ(moveSounds, streamCommitted);
         committed += streamCommitted;
@@ -242,7 +242,7 @@ TEST_F(GameTest, RandomEventStreamsKeepMapBlocksAndCountInStep)
         // lost ends when the window loses the focus.
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(form.get(), &deactivate);
-        EXPECT_EQ(form->movedSteps, moves + (CellsOf(*form) != cells ? 1 : 0));
+        EXPECT_EQ(form->movedSteps(), moves + (CellsOf(*form) != cells ? 1 : 0));
         EXPECT_FALSE(form->Dragging());
         EXPECT_TRUE(Consistent(*form));
     }

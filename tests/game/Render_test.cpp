@@ -171,7 +171,7 @@ TEST_F(GameTest, DraggingOverTheLandingAreaAndBackLeavesNoTrail)
     mouse->Move(x, y);
     mouse->Release(x, y);
     EXPECT_EQ(square->Top, top);
-    EXPECT_FALSE(form->solved);
+    EXPECT_FALSE(form->solved());
     const QImage afterDrag = form->backImage->Image().copy();
     form->UpdateImage();
     EXPECT_EQ(afterDrag, form->backImage->Image());

@@ -2,11 +2,10 @@
 
 #include "ScopedService.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +133,13 @@ QByteArray Silence(std::int32_t ms)
     return Wave(Chunk("fmt ", Format(1, 1, 11025, 8)) + Chunk("data", QByteArray((11025 * ms + 999) / 1000, '\x80')));
 }
 
+bool SoundServerAnswers()
+{
+    QProcess info;
+    info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    return info.waitForFinished(3000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
+}
+
 // Waits for the background look-up; a hang fails in seconds.
 ::testing::AssertionResult Answered(const TAudioSound& sound)
 {
@@ -148,10 +154,10 @@ QByteArray Silence(std::int32_t ms)
 // Against the sound server that scripts/test starts (a null sink, so a
 // developer's speakers stay quiet): Play hands the clip over and returns at
 // once without running the event loop, the clip plays to its end, a clip asked
-// for meanwhile is dropped, and the device is asked for once.
-TEST(AudioSound, PlaysOnARealServerWithoutHoldingTheCaller)
+// for meanwhile plays after it, and the device is asked for once.
+TEST(AudioSound, PlaysOnARealServerInOrderWithoutHoldingTheCaller)
 {
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
+    if (!SoundServerAnswers()) {
         GTEST_SKIP() << "no sound server answers here; scripts/test starts one with a null sink";
     }
     std::atomic<int> lookups = 0;
@@ -175,17 +181,19 @@ TEST(AudioSound, PlaysOnARealServerWithoutHoldingTheCaller)
         EXPECT_LT(clock.elapsed(), 100) << "Play waited for the clip";
         EXPECT_FALSE(eventLoopRan) << "Play let other events run, round " << round;
         EXPECT_TRUE(sound.Playing());
-        EXPECT_EQ(sound.ClipsStarted(), round);
+        EXPECT_EQ(sound.ClipsQueued(), 2 * round - 1);
 
         QTest::qWait(100);
+        clock.restart();
         sound.Play(clip);
-        EXPECT_EQ(sound.ClipsStarted(), round) << "a clip asked for while one played was not dropped";
+        EXPECT_LT(clock.elapsed(), 100) << "Play waited for the clip before";
+        EXPECT_EQ(sound.ClipsQueued(), 2 * round) << "a clip asked for while one played was dropped";
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !sound.Playing(); }, 3000)) << "the clip never ended";
-        const qint64 playedMs = clock.elapsed();
-        EXPECT_GE(playedMs, 300) << "ended before the clip had played";
-        // A server that stalls is waited for up to a second past the clip.
-        EXPECT_LT(playedMs, 1500) << "waited past the backstop";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sound.Playing(); }, 5000)) << "the clips never ended";
+        // The second clip waited for the first: both are heard whole.
+        const qint64 playedMs = clock.elapsed() + 100;
+        EXPECT_GE(playedMs, 600) << "the clips overlapped or one was cut short";
+        EXPECT_LT(playedMs, 2500) << "the clips took far longer than their length";
     }
     EXPECT_EQ(lookups, 1);
 }
@@ -207,7 +215,7 @@ TEST(AudioSound, SilentAndNeverWaitingWithoutAnAnswerOrADevice)
     sound.Play(Silence(300));
     EXPECT_LT(clock.elapsed(), 100);
     EXPECT_EQ(sound.Output(), TAudioSound::TOutput::Pending);
-    EXPECT_EQ(sound.ClipsStarted(), 0);
+    EXPECT_EQ(sound.ClipsQueued(), 0);
     EXPECT_FALSE(sound.Playing());
 
     answer = true;
@@ -216,7 +224,7 @@ TEST(AudioSound, SilentAndNeverWaitingWithoutAnAnswerOrADevice)
     clock.restart();
     sound.Play(Silence(300));
     EXPECT_LT(clock.elapsed(), 100);
-    EXPECT_EQ(sound.ClipsStarted(), 0);
+    EXPECT_EQ(sound.ClipsQueued(), 0);
     EXPECT_FALSE(sound.Playing());
 }
 

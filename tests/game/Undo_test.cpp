@@ -39,7 +39,7 @@ TEST_P(UndoTest, UndoAndRedoBringBackEveryPositionToThePixel)
         Slide(move);
         states.push_back(Capture(*form));
     }
-    ASSERT_EQ(form->movedSteps, static_cast<std::int32_t>(stretch.size()));
+    ASSERT_EQ(form->movedSteps(), static_cast<std::int32_t>(stretch.size()));
 
     sound.played.clear();
     for (std::size_t i = stretch.size(); i > 0; --i) {
@@ -51,7 +51,7 @@ TEST_P(UndoTest, UndoAndRedoBringBackEveryPositionToThePixel)
         ASSERT_EQ(Capture(*form), states[i - 1]) << "undo back to move " << i - 1;
         ASSERT_EQ(sound.played.size(), stretch.size() - i + 1);
         // The move sound is heard with the position already taken back.
-        EXPECT_EQ(sound.played.back().wav, form->moveSound);
+        EXPECT_EQ(sound.played.back().wav, MoveClip());
         EXPECT_EQ(sound.played.back().screen, states[i - 1].screen);
     }
     // Nothing before the first move.
@@ -92,21 +92,38 @@ TEST_F(AssistTest, HistoryBelongsToTheGameInProgressAndEndsAtTheWin)
     // Undo walks back through moves dragged, then nothing is left.
     Key(*form, Qt::Key_Backspace);
     Key(*form, Qt::Key_Backspace);
-    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->movedSteps(), 0);
     Key(*form, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(form->movedSteps, 1);
+    EXPECT_EQ(form->movedSteps(), 1);
 
-    // A restart and a puzzle switch each start with an empty history.
+    // A restart starts with an empty history.
     form->btReset->click();
     Key(*form, Qt::Key_Y, Qt::ControlModifier);
     Key(*form, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->movedSteps, 0);
+    EXPECT_EQ(form->movedSteps(), 0);
+
+    // Undo right after a puzzle switch brings back the game that was left,
+    // its move and count with it.
     Slide(path[0]);
+    const TGameState left = Capture(*form);
     Key(*form, Qt::Key_PageDown);
-    ASSERT_EQ(form->gameLevel, 2);
+    ASSERT_EQ(form->gameLevel(), 2);
+    Key(*form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->gameLevel(), 1);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 1");
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 1");
+    EXPECT_EQ(Capture(*form), left);
+    EXPECT_TRUE(Consistent(*form));
+
+    // Once a move is made in the new puzzle, the way back is gone.
+    Key(*form, Qt::Key_PageDown);
+    const auto second = SolvePuzzle(*form->puzzles, 2);
+    Slide(second[0]);
+    Key(*form, Qt::Key_Z, Qt::ControlModifier);
     const TGameState fresh = Capture(*form);
     Key(*form, Qt::Key_Z, Qt::ControlModifier);
-    Key(*form, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->gameLevel(), 2);
     EXPECT_EQ(Capture(*form), fresh);
 
     // After the win nothing can be taken back.
@@ -114,7 +131,7 @@ TEST_F(AssistTest, HistoryBelongsToTheGameInProgressAndEndsAtTheWin)
     for (const TMove& move : path) {
         Slide(move);
     }
-    ASSERT_TRUE(form->solved);
+    ASSERT_TRUE(form->solved());
     ASSERT_EQ(form->winDialogs, std::vector<std::int32_t>{10});
     const TGameState won = Capture(*form);
     Key(*form, Qt::Key_Z, Qt::ControlModifier);

@@ -104,7 +104,7 @@ TEST_F(WindowsTest, ColoursAndSilenceChosenInTheDialogShowAtOnceAndAreStored)
     ASSERT_EQ(sound.played.size(), 1u) << "the reset sound plays while sound is on";
     // A move first, to see that the new style comes without a new game.
     DragBlock('J', -40, 0);
-    ASSERT_EQ(form->movedSteps, 1);
+    ASSERT_EQ(form->movedSteps(), 1);
     const QRgb pictureColour = ColourAt('F');
 
     WhenModal<TConfigForm>([](TConfigForm& dialog) {
@@ -117,7 +117,7 @@ TEST_F(WindowsTest, ColoursAndSilenceChosenInTheDialogShowAtOnceAndAreStored)
     EXPECT_EQ(ReadFile("mv10.cfg"), OptionsBytes(1, 1));
     EXPECT_EQ(form->options.blockStyle, 1);
     EXPECT_EQ(form->options.soundOff, 1);
-    EXPECT_EQ(form->movedSteps, 1) << "no new game";
+    EXPECT_EQ(form->movedSteps(), 1) << "no new game";
     EXPECT_EQ(ColourAt('F'), BlockColor('F'));
     EXPECT_NE(pictureColour, BlockColor('F'));
     // The screen shows the buffer too.
@@ -236,7 +236,7 @@ TEST_F(WindowsTest, WinningOpensTheWinDialogWithTheMoveCount)
         DragBlock(move.Letter, move.Direction == 'L' ? -d : move.Direction == 'R' ? d : 0,
                   move.Direction == 'U' ? -d : move.Direction == 'D' ? d : 0);
     }
-    EXPECT_TRUE(form->solved);
+    EXPECT_TRUE(form->solved());
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(shownSteps, QString("You've finished this puzzle in %1 steps.").arg(moves.size()));
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle Solved!");

@@ -160,9 +160,19 @@ TEST(SolverFromAnyPosition, FindsAsFewMovesAsThePlainSearchAndTheyReplay)
 
 TEST(SolverReference, UnsolvablePositionHasNoSolution)
 {
-    // The square is boxed in by blocks that cannot move at all.
-    const TPlainBoard boxed({"AABB", "CFFD", "CFFD", "EEGG", "HHII"}, 'D', 1);
-    EXPECT_EQ(boxed.FewestMoves(), -1);
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"nothing can move", {"AABB", "CFFD", "CFFD", "EEGG", "HHII"}},
+        // B goes up and down for ever; A, C and D never move, so F never does.
+        {"one block shuffles beside the boxed-in square", {"FF.A", "FFBA", "CCDD", "EEGG", "HHII"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TPlainBoard(c.rows, 'D', 1).FewestMoves(), -1) << c.what;
+        EXPECT_FALSE(Solve(MapFromPicture(c.rows, 'D', 1, 2)).has_value()) << c.what;
+    }
     EXPECT_TRUE(SolvePuzzle(TPuzzles{}, 0).empty());
 }
 

@@ -88,21 +88,30 @@ TEST(SystemHostLookup, AnswersLaterAndOnlyWhenStillWanted)
         empty.last = addresses;
     });
 
+    // The look-up holds its answer until it is over, answered or not: once
+    // the token is gone nothing is left that could still answer.
+    auto abortedToken = std::make_shared<int>();
+    const std::weak_ptr<int> abortedOver = abortedToken;
     TAnswers aborted;
     const int abortedId = lookup.Start(QStringLiteral("localhost"), &receiver,
-                                       [&](const QList<THostAddress>&) { ++aborted.count; });
+                                       [&, token = std::move(abortedToken)](const QList<THostAddress>&) {
+                                           ++aborted.count;
+                                       });
     lookup.Abort(abortedId);
 
+    auto orphanedToken = std::make_shared<int>();
+    const std::weak_ptr<int> orphanedOver = orphanedToken;
     TAnswers orphaned;
     auto gone = std::make_unique<QObject>();
-    lookup.Start(QStringLiteral("localhost"), gone.get(), [&](const QList<THostAddress>&) { ++orphaned.count; });
+    lookup.Start(QStringLiteral("localhost"), gone.get(),
+                 [&, token = std::move(orphanedToken)](const QList<THostAddress>&) { ++orphaned.count; });
     gone.reset();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return found.count > 0 && empty.count > 0; }, 5000));
     EXPECT_TRUE(found.last.contains(THostAddress::LocalHost()));
     EXPECT_TRUE(empty.last.isEmpty());
-    // The other two threads have had the same time to answer.
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return abortedOver.expired() && orphanedOver.expired(); }, 5000))
+        << "an aborted or orphaned look-up never finished";
     EXPECT_EQ(found.count, 1);
     EXPECT_EQ(empty.count, 1);
     EXPECT_EQ(aborted.count, 0);

@@ -4,7 +4,7 @@
 // needs.
 
 #include "model/Geometry.h"
-#include "model/block.h"
+#include "model/Piece.h"
 #include "platform/Canvas.h"
 
 #include <QRgb>

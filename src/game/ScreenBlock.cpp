@@ -1,4 +1,4 @@
-#include "game/block.h"
+#include "game/ScreenBlock.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,132 @@
+#include "model/Game.h"
+
+#include <algorithm>
+
+TGame::TGame(const TPuzzles& catalogue) : puzzles(catalogue)
+{
+    Start(1);
+}
+
+void TGame::Start(std::int32_t number)
+{
+    state = TState{};
+    state.puzzle = number;
+    state.position = TPosition::FromLines(puzzles.Puzzle(number));
+}
+
+void TGame::AddListener(IGameListener& listener)
+{
+    if (std::find(listeners.begin(), listeners.end(), &listener) == listeners.end()) {
+        listeners.push_back(&listener);
+    }
+}
+
+void TGame::RemoveListener(IGameListener& listener)
+{
+    std::erase(listeners, &listener);
+}
+
+void TGame::Tell(TGameEvent event, const TMove& move)
+{
+    // A listener may add or remove listeners while it is told.
+    const std::vector<IGameListener*> told = listeners;
+    for (IGameListener* listener : told) {
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end()) {
+            listener->GameChanged(*this, {event, move});
+        }
+    }
+}
+
+bool TGame::Apply(const TMove& move)
+{
+    if (state.solved || !state.position.Apply(move)) {
+        Tell(TGameEvent::Refused, move);
+        return false;
+    }
+    ++state.moves;
+    state.done.push_back(move);
+    state.undone.clear();
+    left.clear();
+    state.solved = state.position.Won();
+    Tell(TGameEvent::Moved, move);
+    if (state.solved) {
+        Tell(TGameEvent::Won, move);
+    }
+    return true;
+}
+
+bool TGame::Undo()
+{
+    if (state.solved) {
+        Tell(TGameEvent::Refused);
+        return false;
+    }
+    if (state.done.empty()) {
+        if (left.empty()) {
+            Tell(TGameEvent::Refused);
+            return false;
+        }
+        state = std::move(left.back());
+        left.pop_back();
+        Tell(TGameEvent::Selected);
+        return true;
+    }
+    const TMove move = state.done.back();
+    if (!state.position.TakeBack(move)) {
+        // A history that no longer leads here must not be replayed.
+        state.done.clear();
+        state.undone.clear();
+        Tell(TGameEvent::Refused, move);
+        return false;
+    }
+    state.done.pop_back();
+    state.undone.push_back(move);
+    --state.moves;
+    Tell(TGameEvent::Undone, move);
+    return true;
+}
+
+bool TGame::Redo()
+{
+    if (state.solved || state.undone.empty()) {
+        Tell(TGameEvent::Refused);
+        return false;
+    }
+    const TMove move = state.undone.back();
+    if (!state.position.Apply(move)) {
+        state.undone.clear();
+        Tell(TGameEvent::Refused, move);
+        return false;
+    }
+    state.undone.pop_back();
+    state.done.push_back(move);
+    ++state.moves;
+    state.solved = state.position.Won();
+    Tell(TGameEvent::Redone, move);
+    if (state.solved) {
+        Tell(TGameEvent::Won, move);
+    }
+    return true;
+}
+
+void TGame::Reset()
+{
+    left.clear();
+    Start(state.puzzle);
+    Tell(TGameEvent::Reset);
+}
+
+bool TGame::Select(std::int32_t number)
+{
+    if (number < 1 || number > TPuzzles::Count) {
+        Tell(TGameEvent::Refused);
+        return false;
+    }
+    left.push_back(std::move(state));
+    if (left.size() > KeptLeftGames) {
+        left.erase(left.begin());
+    }
+    Start(number);
+    Tell(TGameEvent::Selected);
+    return true;
+}
