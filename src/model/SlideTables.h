@@ -5,7 +5,7 @@
 // MoveRange and the release's landing cell, so the rules live there alone.
 
 #include "model/Map.h"
-#include "model/block.h"
+#include "model/Piece.h"
 
 #include <array>
 #include <cstdint>
