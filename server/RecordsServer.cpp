@@ -107,14 +107,34 @@ std::string DefaultDatabasePath()
     return root + "/morvask/records.sqlite";
 }
 
+bool IsPostgresAddress(const std::string& database)
+{
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+bool PostgresEnvironment()
+{
+    for (const char* name : {"PGHOST", "PGHOSTADDR", "PGDATABASE", "PGSERVICE"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error)
 {
     static const std::string usage =
-        "usage: morvask-records [--port N] [--base /dir/] [--db FILE] [--bind ADDRESS]\n"
+        "usage: morvask-records [--port N] [--base /dir/] [--db FILE|URI] [--bind ADDRESS] [--connections N]\n"
         "  --port  TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
-        "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
+        "  --db    SQLite file of the records (default " + DefaultDatabasePath() + "),\n"
+        "          or a PostgreSQL database as postgresql://USER@HOST:PORT/DATABASE\n"
         "  --bind  address to listen on (default 127.0.0.1)\n"
+        "  --connections  connections to PostgreSQL (1 to 64, default 4)\n"
+        "Without --db, PGHOST, PGHOSTADDR, PGDATABASE or PGSERVICE in the environment\n"
+        "choose PostgreSQL as libpq finds it from the PG* variables.\n"
         "A listening socket handed over by systemd (LISTEN_PID, LISTEN_FDS) is served\n"
         "as it is, and --port and --bind are then not used.\n";
     TServerOptions options;
@@ -129,7 +149,7 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
             error = usage;
             return std::nullopt;
         }
-        if (key != "--port" && key != "--base" && key != "--db" && key != "--bind") {
+        if (key != "--port" && key != "--base" && key != "--db" && key != "--bind" && key != "--connections") {
             error = "unknown option " + key + "\n" + usage;
             return std::nullopt;
         }
@@ -148,6 +168,16 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
                 return std::nullopt;
             }
             options.Port = port;
+        } else if (key == "--connections") {
+            int connections = 0;
+            const auto [end, result] =
+                std::from_chars(value->data(), value->data() + value->size(), connections);
+            if (result != std::errc() || end != value->data() + value->size() || connections < 1 ||
+                connections > 64) {
+                error = "--connections must be a number from 1 to 64\n";
+                return std::nullopt;
+            }
+            options.Connections = connections;
         } else if (key == "--base") {
             if (value->empty() || value->front() != '/' || value->back() != '/' ||
                 value->find_first_of(" ?#%\\") != std::string::npos) {
@@ -161,12 +191,16 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
                 return std::nullopt;
             }
             options.Database = *value;
+            options.Postgres = IsPostgresAddress(*value);
         } else {
             options.Bind = *value;
         }
     }
     if (options.Database.empty()) {
-        options.Database = DefaultDatabasePath();
+        options.Postgres = PostgresEnvironment();
+        if (!options.Postgres) {
+            options.Database = DefaultDatabasePath();
+        }
     }
     return options;
 }
@@ -363,6 +397,13 @@ struct TRecordsServer::TImpl {
 
     std::mutex logMutex;
     bool lostLogged = false;
+
+    // Writer thread only.
+    void Reached();
+    void Away(const std::string& why);
+    bool away = false;       // the database could not be reached at the last try
+    bool pagesStale = false; // records were stored but the pages not renewed
+    bool changeHeard = false; // under jobsMutex: the store heard of a change
 };
 
 MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -613,11 +654,15 @@ void TRecordsServer::TImpl::Write()
             std::unique_lock lock(jobsMutex);
             // Idle, the writer looks each second for changes made elsewhere
             // (moderation) and for a log that is no longer the file's.
-            while (!jobsReady.wait_for(lock, std::chrono::seconds(1), [&] { return stopping || !jobs.empty(); })) {
+            while (!jobsReady.wait_for(lock, std::chrono::seconds(1),
+                                       [&] { return stopping || !jobs.empty() || changeHeard; }) ||
+                   (changeHeard && jobs.empty() && !stopping)) {
+                changeHeard = false;
                 lock.unlock();
                 Tend();
                 lock.lock();
             }
+            changeHeard = false;
             if (jobs.empty()) {
                 return; // stopping, and every record taken has been answered
             }
@@ -631,24 +676,42 @@ void TRecordsServer::TImpl::Write()
             records.push_back(job.Record);
         }
         std::string failure;
+        bool unavailable = false;
         std::vector<TAddResult> added;
         try {
             added = store.AddAll(records);
+            Reached();
             // The commit went to the files this process holds open; only if
             // a restart will read them is it acknowledged.
             if (!store.Durable()) {
                 failure = "the record could not be stored: the records file or its log has been moved or removed";
-            } else {
-                RenewPages();
             }
+        } catch (const ERecordStoreUnavailable& error) {
+            Away(error.what());
+            unavailable = true;
+            failure = "the records cannot be stored just now; send the record again in a moment";
         } catch (const std::exception& error) {
             failure = std::string("the record could not be stored: ") + error.what();
         }
+        if (failure.empty()) {
+            // The records are kept whatever becomes of the pages; stale
+            // pages are renewed at the next look.
+            try {
+                RenewPages();
+                pagesStale = false;
+            } catch (const ERecordStoreUnavailable& error) {
+                Away(error.what());
+                pagesStale = true;
+            } catch (const std::exception& error) {
+                LogLine(std::string("cannot read the records: ") + error.what());
+                pagesStale = true;
+            }
+        }
         for (std::size_t i = 0; i < batch.size(); ++i) {
             const TJob& job = batch[i];
-            int status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+            int status = unavailable ? MHD_HTTP_SERVICE_UNAVAILABLE : MHD_HTTP_INTERNAL_SERVER_ERROR;
             std::string text = failure;
-            std::string retryAfter;
+            std::string retryAfter = unavailable ? "5" : "";
             if (failure.empty()) {
                 using TOutcome = TAddResult::TOutcome;
                 const TAddResult& result = added.at(i);
@@ -684,11 +747,34 @@ void TRecordsServer::TImpl::Tend()
             LogLine("the records file has been moved or removed: records are refused until the server is restarted");
         }
         lostLogged = !durable;
-        if (store.ChangedElsewhere()) {
+        // While the database is away the pages keep their last rendering,
+        // and one read a second finds out when it is back.
+        if (store.ChangedElsewhere() || pagesStale || away) {
             RenewPages();
+            pagesStale = false;
+            Reached();
         }
+    } catch (const ERecordStoreUnavailable& error) {
+        Away(error.what());
     } catch (const std::exception& error) {
         LogLine(std::string("cannot read the records: ") + error.what());
+    }
+}
+
+void TRecordsServer::TImpl::Reached()
+{
+    if (away) {
+        away = false;
+        LogLine("the database answers again: records are taken");
+    }
+}
+
+void TRecordsServer::TImpl::Away(const std::string& why)
+{
+    if (!away) {
+        away = true;
+        LogLine("the database cannot be reached (" + why +
+                "): records are refused with 503 and the last pages served until it answers");
     }
 }
 
@@ -772,6 +858,13 @@ void TRecordsServer::Start(int listenSocket)
             self.LogLine(address, screen.Method(), screen.Target(), refusal.Status, refusal.Text);
         });
     impl->gate->Start(listenSocket);
+    impl->store.WhenChanged([&self] {
+        {
+            const std::lock_guard lock(self.jobsMutex);
+            self.changeHeard = true;
+        }
+        self.jobsReady.notify_one();
+    });
     impl->writer = std::thread([this] { impl->Write(); });
     impl->watchdog = std::thread([this] { impl->Watch(); });
 }
@@ -789,6 +882,7 @@ void TRecordsServer::Stop()
     // The writer finishes what it has taken and resumes every connection it
     // suspended: the library must not be stopped with one still suspended.
     impl->writer.join();
+    impl->store.WhenChanged({});
     // No new connection reaches the library once it stops.
     impl->gate->Stop();
     MHD_stop_daemon(impl->daemon);
