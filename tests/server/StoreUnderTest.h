@@ -22,11 +22,11 @@ inline std::string StoreKindName(const ::testing::TestParamInfo<TStoreKind>& inf
     return info.param == TStoreKind::Sqlite ? "sqlite" : "postgresql";
 }
 
-// A postgresql:// address of database `name` on the server of
-// MORVASK_TEST_PG, which is given as "key=value" words.
-inline std::string PgUri(const std::string& name)
+// A postgresql:// address of database `name` on the server that
+// `connection` ("key=value" words, as MORVASK_TEST_PG) names.
+inline std::string PgUri(const std::string& connection, const std::string& name)
 {
-    std::istringstream words(PgServerAddress());
+    std::istringstream words(connection);
     std::string word;
     std::string host;
     std::string port;
@@ -63,7 +63,7 @@ public:
 
     TStoreKind Kind() const { return kind; }
     // What the server takes as --db.
-    std::string Address() const { return database ? PgUri(database->Name()) : file; }
+    std::string Address() const { return database ? PgUri(PgServerAddress(), database->Name()) : file; }
 
     // The single number `sql` gives; -1 when it cannot be read.
     std::int64_t Count(const std::string& sql) const
