@@ -90,6 +90,10 @@ public:
     // calls, and once this returns the former one is not called again.
     virtual void WhenChanged(std::function<void()> heard) { (void)heard; }
 
+    // How many AddAll calls may usefully run at once, each on its own
+    // connection; a store writing one file takes them one at a time.
+    virtual unsigned Concurrency() const { return 1; }
+
     // The best `count` players of one puzzle, each by their best record:
     // fewest steps, then the earliest received by the server.
     virtual std::vector<TRecord> Best(std::int32_t level, std::int32_t count) = 0;

@@ -6,6 +6,7 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -359,8 +360,13 @@ struct TRecordsServer::TImpl {
 
     // The writer thread: stores records in batches, renews the pages, then
     // acknowledges.
-    void Write();
-    void RenewPages();
+    // Several writers run on a store that takes several transactions at
+    // once; the `tending` one also looks after the store when idle.
+    void Write(bool tending);
+    // Renews the pages unless a rendering begun at or after `changed` has
+    // finished meanwhile; raises what reading the records raised.
+    void RenewPages(TClock::time_point changed = TClock::now());
+    void RenewHeard(TClock::time_point changed);
     void Tend();
     void LogLine(const std::string& text);
     std::shared_ptr<const TPages> Pages();
@@ -387,7 +393,7 @@ struct TRecordsServer::TImpl {
     std::condition_variable jobsReady;
     std::deque<TJob> jobs;
     bool stopping = false;
-    std::thread writer;
+    std::vector<std::thread> writers;
 
     std::mutex watchMutex;
     std::condition_variable watchWake;
@@ -396,14 +402,20 @@ struct TRecordsServer::TImpl {
     std::thread watchdog;
 
     std::mutex logMutex;
-    bool lostLogged = false;
+    std::atomic<bool> lostLogged{false};
 
-    // Writer thread only.
     void Reached();
     void Away(const std::string& why);
-    bool away = false;       // the database could not be reached at the last try
-    bool pagesStale = false; // records were stored but the pages not renewed
-    bool changeHeard = false; // under jobsMutex: the store heard of a change
+    std::atomic<bool> away{false};       // the database could not be reached at the last try
+    std::atomic<bool> pagesStale{false}; // records were stored but the pages not renewed
+    bool changeHeard = false;            // under jobsMutex: the store heard of a change
+    TClock::time_point heardAt;          // under jobsMutex: when it last did
+    // One rendering at a time; one begun after a change shows it, so a
+    // writer whose commit such a rendering follows need not start its own.
+    std::mutex renderMutex;
+    std::condition_variable rendered;
+    bool rendering = false;
+    TClock::time_point renderedSince; // the start of the last rendering finished
 };
 
 MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -632,18 +644,40 @@ std::shared_ptr<const TPages> TRecordsServer::TImpl::Pages()
     return pages;
 }
 
-void TRecordsServer::TImpl::RenewPages()
+void TRecordsServer::TImpl::RenewPages(TClock::time_point changed)
 {
-    std::vector<TPuzzleRanking> rankings;
-    for (std::int32_t level = 1; level <= 10; ++level) {
-        rankings.push_back({level, rules.Optimum(level), store.Best(level, 10)});
+    std::unique_lock lock(renderMutex);
+    while (renderedSince < changed) {
+        if (rendering) {
+            rendered.wait(lock);
+            continue;
+        }
+        rendering = true;
+        const TClock::time_point started = TClock::now();
+        lock.unlock();
+        try {
+            std::vector<TPuzzleRanking> rankings;
+            for (std::int32_t level = 1; level <= 10; ++level) {
+                rankings.push_back({level, rules.Optimum(level), store.Best(level, 10)});
+            }
+            auto renewed =
+                std::make_shared<const TPages>(RenderRankingHtml(rankings), RenderRankingJson(rankings));
+            const std::lock_guard pagesLock(pagesMutex);
+            pages = std::move(renewed);
+        } catch (...) {
+            lock.lock();
+            rendering = false;
+            rendered.notify_all();
+            throw;
+        }
+        lock.lock();
+        rendering = false;
+        renderedSince = started;
+        rendered.notify_all();
     }
-    auto renewed = std::make_shared<const TPages>(RenderRankingHtml(rankings), RenderRankingJson(rankings));
-    const std::lock_guard lock(pagesMutex);
-    pages = std::move(renewed);
 }
 
-void TRecordsServer::TImpl::Write()
+void TRecordsServer::TImpl::Write(bool tending)
 {
     // One transaction, and so one sync, for every record that arrived while
     // the previous one was being written.
@@ -654,13 +688,26 @@ void TRecordsServer::TImpl::Write()
             std::unique_lock lock(jobsMutex);
             // Idle, the writer looks each second for changes made elsewhere
             // (moderation) and for a log that is no longer the file's.
-            while (!jobsReady.wait_for(lock, std::chrono::seconds(1),
-                                       [&] { return stopping || !jobs.empty() || changeHeard; }) ||
-                   (changeHeard && jobs.empty() && !stopping)) {
-                changeHeard = false;
-                lock.unlock();
-                Tend();
-                lock.lock();
+            for (;;) {
+                const bool woken = jobsReady.wait_for(lock, std::chrono::seconds(1),
+                                                      [&] { return stopping || !jobs.empty() || changeHeard; });
+                const bool heard = changeHeard && jobs.empty() && !stopping;
+                if (woken && !heard) {
+                    break;
+                }
+                if (heard) {
+                    changeHeard = false;
+                    // Under load, the pages renewed after each batch stored
+                    // mostly cover what the other servers announce.
+                    const TClock::time_point changed = heardAt;
+                    lock.unlock();
+                    RenewHeard(changed);
+                    lock.lock();
+                } else if (tending) {
+                    lock.unlock();
+                    Tend();
+                    lock.lock();
+                }
             }
             changeHeard = false;
             if (jobs.empty()) {
@@ -678,8 +725,10 @@ void TRecordsServer::TImpl::Write()
         std::string failure;
         bool unavailable = false;
         std::vector<TAddResult> added;
+        TClock::time_point committed;
         try {
             added = store.AddAll(records);
+            committed = TClock::now();
             Reached();
             // The commit went to the files this process holds open; only if
             // a restart will read them is it acknowledged.
@@ -697,7 +746,7 @@ void TRecordsServer::TImpl::Write()
             // The records are kept whatever becomes of the pages; stale
             // pages are renewed at the next look.
             try {
-                RenewPages();
+                RenewPages(committed);
                 pagesStale = false;
             } catch (const ERecordStoreUnavailable& error) {
                 Away(error.what());
@@ -743,10 +792,12 @@ void TRecordsServer::TImpl::Tend()
         // A lost log is mended here too, so that records acknowledged before
         // the loss reach the main file without waiting for the next one.
         const bool durable = store.Durable();
-        if (!durable && !lostLogged) {
+        if (!durable && !lostLogged.exchange(true)) {
             LogLine("the records file has been moved or removed: records are refused until the server is restarted");
         }
-        lostLogged = !durable;
+        if (durable) {
+            lostLogged = false;
+        }
         // While the database is away the pages keep their last rendering,
         // and one read a second finds out when it is back.
         if (store.ChangedElsewhere() || pagesStale || away) {
@@ -761,18 +812,29 @@ void TRecordsServer::TImpl::Tend()
     }
 }
 
+void TRecordsServer::TImpl::RenewHeard(TClock::time_point changed)
+{
+    try {
+        RenewPages(changed);
+        pagesStale = false;
+        Reached();
+    } catch (const ERecordStoreUnavailable& error) {
+        Away(error.what());
+    } catch (const std::exception& error) {
+        LogLine(std::string("cannot read the records: ") + error.what());
+    }
+}
+
 void TRecordsServer::TImpl::Reached()
 {
-    if (away) {
-        away = false;
+    if (away.exchange(false)) {
         LogLine("the database answers again: records are taken");
     }
 }
 
 void TRecordsServer::TImpl::Away(const std::string& why)
 {
-    if (!away) {
-        away = true;
+    if (!away.exchange(true)) {
         LogLine("the database cannot be reached (" + why +
                 "): records are refused with 503 and the last pages served until it answers");
     }
@@ -862,10 +924,13 @@ void TRecordsServer::Start(int listenSocket)
         {
             const std::lock_guard lock(self.jobsMutex);
             self.changeHeard = true;
+            self.heardAt = TClock::now();
         }
         self.jobsReady.notify_one();
     });
-    impl->writer = std::thread([this] { impl->Write(); });
+    for (unsigned i = 0; i < std::max(1u, impl->store.Concurrency()); ++i) {
+        impl->writers.emplace_back([this, i] { impl->Write(i == 0); });
+    }
     impl->watchdog = std::thread([this] { impl->Watch(); });
 }
 
@@ -881,7 +946,10 @@ void TRecordsServer::Stop()
     impl->jobsReady.notify_all();
     // The writer finishes what it has taken and resumes every connection it
     // suspended: the library must not be stopped with one still suspended.
-    impl->writer.join();
+    for (std::thread& writer : impl->writers) {
+        writer.join();
+    }
+    impl->writers.clear();
     impl->store.WhenChanged({});
     // No new connection reaches the library once it stops.
     impl->gate->Stop();

@@ -1,5 +1,6 @@
 #include "PgSiteStore.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -41,7 +42,8 @@ TRecord RecordOf(const TPgStoredRecord& stored)
 
 TPgSiteStore::TPgSiteStore(const std::string& address, const TStoreLimits& storeLimits, int connections,
                            std::function<void(const std::string&)> failed, std::chrono::milliseconds deadline)
-    : limits{storeLimits.AddressPerMinute, storeLimits.NamePerMinute, storeLimits.AddressRows, storeLimits.NameRows}
+    : limits{storeLimits.AddressPerMinute, storeLimits.NamePerMinute, storeLimits.AddressRows, storeLimits.NameRows},
+      concurrency(static_cast<unsigned>(std::max(1, connections)))
 {
     store = Translated([&] { return std::make_unique<TPgRecordStore>(address, deadline, connections); });
     // While the database is away the listener tries again every few

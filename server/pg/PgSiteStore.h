@@ -32,6 +32,7 @@ public:
     bool Durable() override { return true; }
     bool ChangedElsewhere() override;
     void WhenChanged(std::function<void()> heard) override;
+    unsigned Concurrency() const override { return concurrency; }
     std::vector<TRecord> Best(std::int32_t level, std::int32_t count) override;
     std::vector<TStoredRecord> List(const TRecordFilter& filter) override;
     std::size_t Remove(const TRecordFilter& filter) override;
@@ -46,6 +47,7 @@ private:
     void Heard();
 
     TPgLimits limits;
+    unsigned concurrency = 1;
     std::unique_ptr<TPgRecordStore> store;
     std::atomic<bool> changed{false};
     std::mutex heardMutex;
