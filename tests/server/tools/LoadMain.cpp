@@ -11,6 +11,9 @@
 #include "ServerProcess.h"
 #include "recordcode/RecordCode.h"
 
+#include <httplib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +25,47 @@
 #include <thread>
 #include <unistd.h>
 
+namespace {
+
+// The nearest-rank percentile of `millis`.
+double Percentile(std::vector<double> millis, double p)
+{
+    std::sort(millis.begin(), millis.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(millis.size())));
+    return millis.empty() ? 0 : millis[std::clamp<std::size_t>(rank, 1, millis.size()) - 1];
+}
+
+// Times 500 requests for the page, one after another, and records posted
+// one at a time (each answered after the pages are renewed).
+void TimeRanking(int port, const std::vector<TRecord>& records)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(30));
+    const auto timed = [](const auto& request) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = request();
+        if (!result || result->status != 200) {
+            throw std::runtime_error("a request was not answered 200");
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    std::vector<double> page;
+    for (int i = 0; i < 500; ++i) {
+        page.push_back(timed([&] { return client.Get("/morvask/"); }));
+    }
+    std::vector<double> posted;
+    for (std::size_t i = 0; i < std::min<std::size_t>(records.size(), 200); ++i) {
+        posted.push_back(
+            timed([&] { return client.Post("/morvask/submit.php", RecordQuery(records[i]), "application/x-www-form-urlencoded"); }));
+    }
+    std::printf("ranking page ms: p50 %.2f, p99 %.2f, max %.2f\n", Percentile(page, 50), Percentile(page, 99),
+                Percentile(page, 100));
+    std::printf("one record posted (stored, pages renewed) ms: p50 %.2f, p99 %.2f, max %.2f\n",
+                Percentile(posted, 50), Percentile(posted, 99), Percentile(posted, 100));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::size_t clients = 20;
@@ -31,6 +75,7 @@ int main(int argc, char** argv)
     std::size_t servers = 1;
     std::string database;
     std::string restartDatabase;
+    std::size_t ranking = 0;
     // Every record comes from this one address, so the limits per sender
     // are lifted unless asked for.
     std::vector<std::string> limits = UnlimitedSenders();
@@ -55,6 +100,8 @@ int main(int argc, char** argv)
             servers = std::strtoul(argv[++i], nullptr, 10);
         } else if (argument == "--db" && i + 1 < argc) {
             database = argv[++i];
+        } else if (argument == "--ranking" && i + 1 < argc) {
+            ranking = std::strtoul(argv[++i], nullptr, 10);
         } else if (argument == "--restart-db" && i + 1 < argc) {
             restartDatabase = argv[++i];
         } else if (argument == "--sender-limits") {
@@ -73,7 +120,8 @@ int main(int argc, char** argv)
                          "--db names an empty PostgreSQL database (emptied first); without it a fresh SQLite\n"
                          "file is used. --servers runs 1 to 3 servers over that database, the clients spread\n"
                          "over them. --crash-server N kills the N-th; --restart-db runs COMMAND (a shell\n"
-                         "command restarting the database) half-way.\n",
+                         "command restarting the database) half-way. --ranking N puts N records in the\n"
+                         "store first and times the ranking page and the records posted over them.\n",
                          argv[0], argv[0]);
             return 2;
         }
@@ -115,6 +163,15 @@ int main(int argc, char** argv)
             return std::make_unique<TServerProcess>(server, database, log, "/morvask/", 0, std::vector<std::string>{},
                                                     limits);
         };
+        if (ranking > 0) {
+            start()->Signal(SIGTERM); // makes the tables
+            FillStore(database, ranking);
+            const auto process = start();
+            std::printf("%zu records in %s\n", ranking, postgres ? "PostgreSQL" : "SQLite");
+            TimeRanking(process->Port(), records);
+            std::filesystem::remove_all(folder);
+            return 0;
+        }
         std::vector<std::unique_ptr<TServerProcess>> processes;
         std::vector<int> ports;
         for (std::size_t s = 0; s < servers; ++s) {

@@ -186,6 +186,32 @@ TStoredCheck CheckStoredInPostgres(const std::string& database, const std::vecto
 
 } // namespace
 
+void FillStore(const std::string& database, std::size_t count)
+{
+    const std::string last = std::to_string(count == 0 ? 0 : count - 1);
+    if (IsPostgresAddress(database)) {
+        TPgConnection(database).Exec(
+            "INSERT INTO records(name, level, steps, stamp, code, address)"
+            " SELECT 'fill-' || (i % 20000), i % 10 + 1, 100 + i % 500, lpad(i::text, 14, '0'), 0,"
+            " '10.0.' || (i % 250) || '.1' FROM generate_series(0, " + last + ") AS i");
+        return;
+    }
+    sqlite3* db = nullptr;
+    const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + last +
+                             ") INSERT INTO records(name, level, steps, stamp, code, address)"
+                             " SELECT 'fill-' || (i % 20000), i % 10 + 1, 100 + i % 500, printf('%014d', i), 0,"
+                             " '10.0.' || (i % 250) || '.1' FROM n";
+    char* error = nullptr;
+    const bool filled = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    const std::string reason = error != nullptr ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (!filled) {
+        throw std::runtime_error("cannot fill " + database + ": " + reason);
+    }
+}
+
 TStoredCheck CheckStored(const std::string& database, const std::vector<TRecord>& records, const TLoadReport& report)
 {
     if (IsPostgresAddress(database)) {

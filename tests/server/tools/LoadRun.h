@@ -54,6 +54,11 @@ struct TStoredCheck {
     std::size_t AckedPresent = 0;
 };
 
+// Puts `count` records straight into the store's tables (made by a server
+// before), as 20,000 players with several records each on every puzzle; the
+// servers over it see them once started again.
+void FillStore(const std::string& database, std::size_t count);
+
 // Reads the SQLite file, or the PostgreSQL database a postgresql:// address
 // names, directly and compares it with what the load was told.
 TStoredCheck CheckStored(const std::string& database, const std::vector<TRecord>& records, const TLoadReport& report);
