@@ -190,7 +190,7 @@ void FillStore(const std::string& database, std::size_t count)
 {
     const std::string last = std::to_string(count == 0 ? 0 : count - 1);
     if (IsPostgresAddress(database)) {
-        TPgConnection(database).Exec(
+        TPgConnection(database, std::chrono::minutes(5)).Exec(
             "INSERT INTO records(name, level, steps, stamp, code, address)"
             " SELECT 'fill-' || (i % 20000), i % 10 + 1, 100 + i % 500, lpad(i::text, 14, '0'), 0,"
             " '10.0.' || (i % 250) || '.1' FROM generate_series(0, " + last + ") AS i");
