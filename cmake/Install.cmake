@@ -1,11 +1,12 @@
-# Installation: the game, the records server, the desktop entry, the icons and
-# the AppStream metadata where the freedesktop specifications put them, and a
-# Debian package made by CPack.
+# Installation: the game, the records server and the tool copying its records
+# into PostgreSQL, the desktop entry, the icons and the AppStream metadata
+# where the freedesktop specifications put them, and a Debian package made by
+# CPack.
 include(GNUInstallDirs)
 
 set(MORVASK_APP_ID net.morvask.Morvask)
 
-foreach(program morvask morvask-records morvask-puzzles)
+foreach(program morvask morvask-records morvask-records-copy morvask-puzzles)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
