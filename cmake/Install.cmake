@@ -1,4 +1,5 @@
-# Installation: the game, the records server and its system units, the desktop
+# Installation: the game, the records server, its system units and the tool
+# copying its records into PostgreSQL, the desktop
 # entry, the icons, the AppStream metadata and the manual pages where
 # freedesktop.org and Debian put them. The Debian package
 # (debian/) builds and installs through this file.
@@ -16,6 +17,9 @@ if(TARGET morvask)
 endif()
 if(TARGET morvask-records)
   install(TARGETS morvask-records RUNTIME DESTINATION ${MORVASK_SERVER_INSTALL_DIR})
+endif()
+if(TARGET morvask-records-copy)
+  install(TARGETS morvask-records-copy RUNTIME DESTINATION ${MORVASK_SERVER_INSTALL_DIR})
 endif()
 if(TARGET morvask-puzzles)
   install(TARGETS morvask-puzzles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -39,6 +43,7 @@ install(FILES data/${MORVASK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES data/${MORVASK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/morvask.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/morvask-records.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+install(FILES data/morvask-records-copy.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES data/morvask-puzzles.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Puzzle packs made by morvask-puzzles, read by the game from here.

@@ -26,7 +26,7 @@ std::optional<std::int64_t> Whole(const std::string& text, std::int64_t least)
 }
 
 constexpr const char* ModerationUsage =
-    "usage: morvask-records COMMAND [--db FILE] ...\n"
+    "usage: morvask-records COMMAND [--db FILE|postgresql://...] ...\n"
     "  list    [--puzzle N] [--name NAME] [--address ADDRESS]   the records, best first per puzzle\n"
     "  remove  [--id N]... [--puzzle N] [--name NAME] [--address ADDRESS]\n"
     "  block   --address ADDRESS | --name NAME                  refuse their records from now on\n"
@@ -101,7 +101,8 @@ bool IsModerationCommand(const std::vector<std::string>& arguments)
     return !arguments.empty() && std::find(commands.begin(), commands.end(), arguments.front()) != commands.end();
 }
 
-int RunModeration(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
+int RunModeration(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err,
+                  const TStoreOpener& openServer)
 {
     const std::string command = arguments.front();
     std::string database = DefaultDatabasePath();
@@ -169,14 +170,18 @@ int RunModeration(const std::vector<std::string>& arguments, std::FILE* out, std
     }
 
     try {
-        struct stat status {};
-        // A command never makes a records file where there was none: a
-        // mistyped --db would otherwise seem to hold no records.
-        if (stat(database.c_str(), &status) != 0) {
-            std::fprintf(err, "morvask-records: there is no records file %s\n", database.c_str());
-            return 1;
+        std::unique_ptr<TRecordStore> opened = openServer ? openServer(database) : nullptr;
+        if (!opened) {
+            struct stat status {};
+            // A command never makes a records file where there was none: a
+            // mistyped --db would otherwise seem to hold no records.
+            if (stat(database.c_str(), &status) != 0) {
+                std::fprintf(err, "morvask-records: there is no records file %s\n", database.c_str());
+                return 1;
+            }
+            opened = std::make_unique<TSqliteRecordStore>(database);
         }
-        TSqliteRecordStore store(database);
+        TRecordStore& store = *opened;
         if (command == "list") {
             for (const TStoredRecord& stored : store.List(filter)) {
                 std::fprintf(out, "%lld\t%d\t%d\t%s\t%s\t%s\t%s\n", static_cast<long long>(stored.Id),

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +28,14 @@ std::optional<TSiteOptions> TakeSiteOptions(std::vector<std::string>& arguments,
 // True when the first argument names a moderation command.
 bool IsModerationCommand(const std::vector<std::string>& arguments);
 
+// Opens a store that is not a file (a database server) for the address
+// given with --db, or returns null when the address names a file.
+using TStoreOpener = std::function<std::unique_ptr<TRecordStore>(const std::string& database)>;
+
 // Runs one moderation command; what it finds goes to `out`, mistakes and
 // failures to `err`. Returns the exit status.
-int RunModeration(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+int RunModeration(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err,
+                  const TStoreOpener& openServer = {});
 
 // Sends standard error to `path`, moved to `path`.1 (the one before it
 // dropped) whenever it has grown past `maxBytes`; checked every second

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,14 @@ struct sqlite3_stmt;
 class ERecordStore : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The database cannot be reached for now (stopped, restarting, no answer in
+// time); nothing asked for in the failing call was kept. Worth trying again
+// in a moment, unlike any other ERecordStore.
+class ERecordStoreUnavailable : public ERecordStore {
+public:
+    using ERecordStore::ERecordStore;
 };
 
 // How much one sender may store. 0 leaves a limit off.
@@ -74,6 +83,16 @@ public:
     // True when something else (moderation, another server) changed the
     // records since the last call.
     virtual bool ChangedElsewhere() = 0;
+
+    // A store that hears of changes made elsewhere as they happen calls
+    // `heard` (from a thread of its own) each time, so that the reader need
+    // not wait for its next look at ChangedElsewhere(); empty stops the
+    // calls, and once this returns the former one is not called again.
+    virtual void WhenChanged(std::function<void()> heard) { (void)heard; }
+
+    // How many AddAll calls may usefully run at once, each on its own
+    // connection; a store writing one file takes them one at a time.
+    virtual unsigned Concurrency() const { return 1; }
 
     // The best `count` players of one puzzle, each by their best record:
     // fewest steps, then the earliest received by the server.

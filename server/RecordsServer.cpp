@@ -6,6 +6,7 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
@@ -107,15 +108,35 @@ std::string DefaultDatabasePath()
     return root + "/morvask/records.sqlite";
 }
 
+bool IsPostgresAddress(const std::string& database)
+{
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+bool PostgresEnvironment()
+{
+    for (const char* name : {"PGHOST", "PGHOSTADDR", "PGDATABASE", "PGSERVICE"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error)
 {
     static const std::string usage =
-        "usage: morvask-records [--port N] [--base /dir/] [--db FILE] [--bind ADDRESS]\n"
+        "usage: morvask-records [--port N] [--base /dir/] [--db FILE|URI] [--bind ADDRESS] [--connections N]\n"
         "       morvask-records --help | --version\n"
         "  --port  TCP port to listen on (default 7482; 0 picks a free one)\n"
         "  --base  directory of the site, beginning and ending in / (default /morvask/)\n"
-        "  --db    SQLite file of the records (default " + DefaultDatabasePath() + ")\n"
+        "  --db    SQLite file of the records (default " + DefaultDatabasePath() + "),\n"
+        "          or a PostgreSQL database as postgresql://USER@HOST:PORT/DATABASE\n"
         "  --bind  address to listen on (default 127.0.0.1)\n"
+        "  --connections  connections to PostgreSQL (1 to 64, default 4)\n"
+        "Without --db, PGHOST, PGHOSTADDR, PGDATABASE or PGSERVICE in the environment\n"
+        "choose PostgreSQL as libpq finds it from the PG* variables.\n"
         "A listening socket handed over by systemd (LISTEN_PID, LISTEN_FDS) is served\n"
         "as it is, and --port and --bind are then not used.\n";
     TServerOptions options;
@@ -134,7 +155,7 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
             error = "morvask-records " MORVASK_VERSION "\n";
             return std::nullopt;
         }
-        if (key != "--port" && key != "--base" && key != "--db" && key != "--bind") {
+        if (key != "--port" && key != "--base" && key != "--db" && key != "--bind" && key != "--connections") {
             error = "unknown option " + key + "\n" + usage;
             return std::nullopt;
         }
@@ -153,6 +174,16 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
                 return std::nullopt;
             }
             options.Port = port;
+        } else if (key == "--connections") {
+            int connections = 0;
+            const auto [end, result] =
+                std::from_chars(value->data(), value->data() + value->size(), connections);
+            if (result != std::errc() || end != value->data() + value->size() || connections < 1 ||
+                connections > 64) {
+                error = "--connections must be a number from 1 to 64\n";
+                return std::nullopt;
+            }
+            options.Connections = connections;
         } else if (key == "--base") {
             if (value->empty() || value->front() != '/' || value->back() != '/' ||
                 value->find_first_of(" ?#%\\") != std::string::npos) {
@@ -166,12 +197,16 @@ std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>&
                 return std::nullopt;
             }
             options.Database = *value;
+            options.Postgres = IsPostgresAddress(*value);
         } else {
             options.Bind = *value;
         }
     }
     if (options.Database.empty()) {
-        options.Database = DefaultDatabasePath();
+        options.Postgres = PostgresEnvironment();
+        if (!options.Postgres) {
+            options.Database = DefaultDatabasePath();
+        }
     }
     return options;
 }
@@ -330,8 +365,13 @@ struct TRecordsServer::TImpl {
 
     // The writer thread: stores records in batches, renews the pages, then
     // acknowledges.
-    void Write();
-    void RenewPages();
+    // Several writers run on a store that takes several transactions at
+    // once; the `tending` one also looks after the store when idle.
+    void Write(bool tending);
+    // Renews the pages unless a rendering begun at or after `changed` has
+    // finished meanwhile; raises what reading the records raised.
+    void RenewPages(TClock::time_point changed = TClock::now());
+    void RenewHeard(TClock::time_point changed);
     void Tend();
     void LogLine(const std::string& text);
     std::shared_ptr<const TPages> Pages();
@@ -358,7 +398,7 @@ struct TRecordsServer::TImpl {
     std::condition_variable jobsReady;
     std::deque<TJob> jobs;
     bool stopping = false;
-    std::thread writer;
+    std::vector<std::thread> writers;
 
     std::mutex watchMutex;
     std::condition_variable watchWake;
@@ -367,7 +407,20 @@ struct TRecordsServer::TImpl {
     std::thread watchdog;
 
     std::mutex logMutex;
-    bool lostLogged = false;
+    std::atomic<bool> lostLogged{false};
+
+    void Reached();
+    void Away(const std::string& why);
+    std::atomic<bool> away{false};       // the database could not be reached at the last try
+    std::atomic<bool> pagesStale{false}; // records were stored but the pages not renewed
+    bool changeHeard = false;            // under jobsMutex: the store heard of a change
+    TClock::time_point heardAt;          // under jobsMutex: when it last did
+    // One rendering at a time; one begun after a change shows it, so a
+    // writer whose commit such a rendering follows need not start its own.
+    std::mutex renderMutex;
+    std::condition_variable rendered;
+    bool rendering = false;
+    TClock::time_point renderedSince; // the start of the last rendering finished
 };
 
 MHD_Result TRecordsServer::TImpl::Access(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -596,18 +649,40 @@ std::shared_ptr<const TPages> TRecordsServer::TImpl::Pages()
     return pages;
 }
 
-void TRecordsServer::TImpl::RenewPages()
+void TRecordsServer::TImpl::RenewPages(TClock::time_point changed)
 {
-    std::vector<TPuzzleRanking> rankings;
-    for (std::int32_t level = 1; level <= 10; ++level) {
-        rankings.push_back({level, rules.Optimum(level), store.Best(level, 10)});
+    std::unique_lock lock(renderMutex);
+    while (renderedSince < changed) {
+        if (rendering) {
+            rendered.wait(lock);
+            continue;
+        }
+        rendering = true;
+        const TClock::time_point started = TClock::now();
+        lock.unlock();
+        try {
+            std::vector<TPuzzleRanking> rankings;
+            for (std::int32_t level = 1; level <= 10; ++level) {
+                rankings.push_back({level, rules.Optimum(level), store.Best(level, 10)});
+            }
+            auto renewed =
+                std::make_shared<const TPages>(RenderRankingHtml(rankings), RenderRankingJson(rankings));
+            const std::lock_guard pagesLock(pagesMutex);
+            pages = std::move(renewed);
+        } catch (...) {
+            lock.lock();
+            rendering = false;
+            rendered.notify_all();
+            throw;
+        }
+        lock.lock();
+        rendering = false;
+        renderedSince = started;
+        rendered.notify_all();
     }
-    auto renewed = std::make_shared<const TPages>(RenderRankingHtml(rankings), RenderRankingJson(rankings));
-    const std::lock_guard lock(pagesMutex);
-    pages = std::move(renewed);
 }
 
-void TRecordsServer::TImpl::Write()
+void TRecordsServer::TImpl::Write(bool tending)
 {
     // One transaction, and so one sync, for every record that arrived while
     // the previous one was being written.
@@ -618,11 +693,28 @@ void TRecordsServer::TImpl::Write()
             std::unique_lock lock(jobsMutex);
             // Idle, the writer looks each second for changes made elsewhere
             // (moderation) and for a log that is no longer the file's.
-            while (!jobsReady.wait_for(lock, std::chrono::seconds(1), [&] { return stopping || !jobs.empty(); })) {
-                lock.unlock();
-                Tend();
-                lock.lock();
+            for (;;) {
+                const bool woken = jobsReady.wait_for(lock, std::chrono::seconds(1),
+                                                      [&] { return stopping || !jobs.empty() || changeHeard; });
+                const bool heard = changeHeard && jobs.empty() && !stopping;
+                if (woken && !heard) {
+                    break;
+                }
+                if (heard) {
+                    changeHeard = false;
+                    // Under load, the pages renewed after each batch stored
+                    // mostly cover what the other servers announce.
+                    const TClock::time_point changed = heardAt;
+                    lock.unlock();
+                    RenewHeard(changed);
+                    lock.lock();
+                } else if (tending) {
+                    lock.unlock();
+                    Tend();
+                    lock.lock();
+                }
             }
+            changeHeard = false;
             if (jobs.empty()) {
                 return; // stopping, and every record taken has been answered
             }
@@ -636,24 +728,44 @@ void TRecordsServer::TImpl::Write()
             records.push_back(job.Record);
         }
         std::string failure;
+        bool unavailable = false;
         std::vector<TAddResult> added;
+        TClock::time_point committed;
         try {
             added = store.AddAll(records);
+            committed = TClock::now();
+            Reached();
             // The commit went to the files this process holds open; only if
             // a restart will read them is it acknowledged.
             if (!store.Durable()) {
                 failure = "the record could not be stored: the records file or its log has been moved or removed";
-            } else {
-                RenewPages();
             }
+        } catch (const ERecordStoreUnavailable& error) {
+            Away(error.what());
+            unavailable = true;
+            failure = "the records cannot be stored just now; send the record again in a moment";
         } catch (const std::exception& error) {
             failure = std::string("the record could not be stored: ") + error.what();
         }
+        if (failure.empty()) {
+            // The records are kept whatever becomes of the pages; stale
+            // pages are renewed at the next look.
+            try {
+                RenewPages(committed);
+                pagesStale = false;
+            } catch (const ERecordStoreUnavailable& error) {
+                Away(error.what());
+                pagesStale = true;
+            } catch (const std::exception& error) {
+                LogLine(std::string("cannot read the records: ") + error.what());
+                pagesStale = true;
+            }
+        }
         for (std::size_t i = 0; i < batch.size(); ++i) {
             const TJob& job = batch[i];
-            int status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+            int status = unavailable ? MHD_HTTP_SERVICE_UNAVAILABLE : MHD_HTTP_INTERNAL_SERVER_ERROR;
             std::string text = failure;
-            std::string retryAfter;
+            std::string retryAfter = unavailable ? "5" : "";
             if (failure.empty()) {
                 using TOutcome = TAddResult::TOutcome;
                 const TAddResult& result = added.at(i);
@@ -685,15 +797,51 @@ void TRecordsServer::TImpl::Tend()
         // A lost log is mended here too, so that records acknowledged before
         // the loss reach the main file without waiting for the next one.
         const bool durable = store.Durable();
-        if (!durable && !lostLogged) {
+        if (!durable && !lostLogged.exchange(true)) {
             LogLine("the records file has been moved or removed: records are refused until the server is restarted");
         }
-        lostLogged = !durable;
-        if (store.ChangedElsewhere()) {
-            RenewPages();
+        if (durable) {
+            lostLogged = false;
         }
+        // While the database is away the pages keep their last rendering,
+        // and one read a second finds out when it is back.
+        if (store.ChangedElsewhere() || pagesStale || away) {
+            RenewPages();
+            pagesStale = false;
+            Reached();
+        }
+    } catch (const ERecordStoreUnavailable& error) {
+        Away(error.what());
     } catch (const std::exception& error) {
         LogLine(std::string("cannot read the records: ") + error.what());
+    }
+}
+
+void TRecordsServer::TImpl::RenewHeard(TClock::time_point changed)
+{
+    try {
+        RenewPages(changed);
+        pagesStale = false;
+        Reached();
+    } catch (const ERecordStoreUnavailable& error) {
+        Away(error.what());
+    } catch (const std::exception& error) {
+        LogLine(std::string("cannot read the records: ") + error.what());
+    }
+}
+
+void TRecordsServer::TImpl::Reached()
+{
+    if (away.exchange(false)) {
+        LogLine("the database answers again: records are taken");
+    }
+}
+
+void TRecordsServer::TImpl::Away(const std::string& why)
+{
+    if (!away.exchange(true)) {
+        LogLine("the database cannot be reached (" + why +
+                "): records are refused with 503 and the last pages served until it answers");
     }
 }
 
@@ -777,7 +925,17 @@ void TRecordsServer::Start(int listenSocket)
             self.LogLine(address, screen.Method(), screen.Target(), refusal.Status, refusal.Text);
         });
     impl->gate->Start(listenSocket);
-    impl->writer = std::thread([this] { impl->Write(); });
+    impl->store.WhenChanged([&self] {
+        {
+            const std::lock_guard lock(self.jobsMutex);
+            self.changeHeard = true;
+            self.heardAt = TClock::now();
+        }
+        self.jobsReady.notify_one();
+    });
+    for (unsigned i = 0; i < std::max(1u, impl->store.Concurrency()); ++i) {
+        impl->writers.emplace_back([this, i] { impl->Write(i == 0); });
+    }
     impl->watchdog = std::thread([this] { impl->Watch(); });
 }
 
@@ -793,7 +951,11 @@ void TRecordsServer::Stop()
     impl->jobsReady.notify_all();
     // The writer finishes what it has taken and resumes every connection it
     // suspended: the library must not be stopped with one still suspended.
-    impl->writer.join();
+    for (std::thread& writer : impl->writers) {
+        writer.join();
+    }
+    impl->writers.clear();
+    impl->store.WhenChanged({});
     // No new connection reaches the library once it stops.
     impl->gate->Stop();
     MHD_stop_daemon(impl->daemon);

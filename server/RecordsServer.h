@@ -16,12 +16,23 @@ struct TServerOptions {
     std::string Base = "/morvask/";
     std::string Database; // empty: the default under the user's data directory
     std::string Bind = "127.0.0.1";
+    // The records are in PostgreSQL: Database is its URI, or empty for the
+    // PG* environment.
+    bool Postgres = false;
+    int Connections = 4; // to PostgreSQL, for requests arriving together
 };
 
 // $XDG_DATA_HOME/morvask/records.sqlite, or ~/.local/share/morvask/records.sqlite.
 std::string DefaultDatabasePath();
 
-// Reads --port, --base, --db and --bind (as "--key value" or "--key=value").
+// True when `database` names a PostgreSQL database rather than a file.
+bool IsPostgresAddress(const std::string& database);
+// True when the environment names a PostgreSQL server or database (PGHOST,
+// PGHOSTADDR, PGDATABASE or PGSERVICE).
+bool PostgresEnvironment();
+
+// Reads --port, --base, --db, --bind and --connections (as "--key value" or
+// "--key=value"). Without --db, the PG* environment chooses PostgreSQL.
 // On a mistake or --help, `error` holds the text to show and nothing is returned.
 std::optional<TServerOptions> ParseServerOptions(const std::vector<std::string>& arguments, std::string& error);
 

@@ -1,4 +1,5 @@
-// morvask-records: the records site of the game, an HTTP server over SQLite.
+// morvask-records: the records site of the game, an HTTP server over an
+// SQLite file, or over PostgreSQL for several servers sharing the records.
 //
 // It listens on --bind:--port, or on the listening socket a service manager
 // hands over (LISTEN_PID and LISTEN_FDS in the environment, the socket at
@@ -9,20 +10,43 @@
 #include "RecordForm.h"
 #include "RecordStore.h"
 #include "RecordsServer.h"
+#include "pg/PgSiteStore.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+void LogStoreFailure(const std::string& what)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    std::fprintf(stderr, "%s %s\n", stamp, what.c_str());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (IsModerationCommand(arguments)) {
-        return RunModeration(arguments, stdout, stderr);
+        return RunModeration(arguments, stdout, stderr, [](const std::string& database) -> std::unique_ptr<TRecordStore> {
+            if (!IsPostgresAddress(database) && !(database == DefaultDatabasePath() && PostgresEnvironment())) {
+                return nullptr;
+            }
+            return std::make_unique<TPgSiteStore>(IsPostgresAddress(database) ? database : std::string(), TStoreLimits{},
+                                                  1);
+        });
     }
     std::string error;
     const auto site = TakeSiteOptions(arguments, error);
@@ -52,20 +76,30 @@ int main(int argc, char** argv)
             LogToRotatedFile(site->LogFile, site->LogBytes);
         }
         int listening = HandedOverSocket();
-        const std::filesystem::path databasePath(options->Database);
-        if (databasePath.has_parent_path()) {
-            std::filesystem::create_directories(databasePath.parent_path());
+        std::unique_ptr<TRecordStore> store;
+        if (options->Postgres) {
+            store = std::make_unique<TPgSiteStore>(options->Database, site->Limits, options->Connections,
+                                                   &LogStoreFailure);
+        } else {
+            const std::filesystem::path databasePath(options->Database);
+            if (databasePath.has_parent_path()) {
+                std::filesystem::create_directories(databasePath.parent_path());
+            }
+            store = std::make_unique<TSqliteRecordStore>(options->Database, site->Limits);
         }
-        TSqliteRecordStore store(options->Database, site->Limits);
         const TRecordRules rules(ComputeOptima());
-        TRecordsServer server(options->Base, store, rules);
+        TRecordsServer server(options->Base, *store, rules);
         if (listening < 0) {
             listening = OpenListenSocket(options->Bind, options->Port);
         }
         server.Start(listening);
         const TSocketAddress address = LocalAddress(listening);
+        // A database address may hold a password: only where it is told.
+        const std::string kept = !options->Postgres ? options->Database
+                                 : options->Database.empty() ? std::string("PostgreSQL, from the PG* environment")
+                                                             : std::string("PostgreSQL");
         std::printf("morvask-records listening on http://%s:%d%s (records in %s)\n", address.Address.c_str(),
-                    address.Port, options->Base.c_str(), options->Database.c_str());
+                    address.Port, options->Base.c_str(), kept.c_str());
         std::fflush(stdout);
 
         int signal = 0;

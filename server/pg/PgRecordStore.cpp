@@ -270,11 +270,19 @@ std::vector<TPgAddResult> TPgRecordStore::AddAll(const std::vector<TPgIncoming>&
     return InTransaction([&](TPgConnection& connection) {
         // Counting and adding for one address or name must not interleave
         // between servers, or two of them could each admit the last record
-        // allowed. Locks taken in one order cannot deadlock each other.
+        // allowed. Locks taken in one order cannot deadlock each other. A
+        // sender held to no limit is not counted, so needs no lock: behind
+        // a proxy every record comes from one address.
+        const bool addressCounted = limits.AddressPerMinute > 0 || limits.AddressRows > 0;
+        const bool nameCounted = limits.NamePerMinute > 0 || limits.NameRows > 0;
         std::set<std::string> keys;
         for (const TPgIncoming& one : incoming) {
-            keys.insert("address:" + one.Address);
-            keys.insert("name:" + one.Record.Name);
+            if (addressCounted && !one.Address.empty()) {
+                keys.insert("address:" + one.Address);
+            }
+            if (nameCounted) {
+                keys.insert("name:" + one.Record.Name);
+            }
         }
         for (const std::string& key : keys) {
             connection.Exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {key});

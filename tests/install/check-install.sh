@@ -17,6 +17,7 @@ expect() {
 }
 expect bin/morvask
 expect bin/morvask-records
+expect bin/morvask-records-copy
 expect bin/morvask-puzzles
 expect share/morvask/packs/hardest.pack
 expect share/morvask/packs/graded.pack
@@ -29,6 +30,7 @@ expect share/icons/hicolor/scalable/apps/net.morvask.Morvask.svg
 expect share/icons/hicolor/symbolic/apps/net.morvask.Morvask-symbolic.svg
 expect share/man/man6/morvask.6
 expect share/man/man8/morvask-records.8
+expect share/man/man8/morvask-records-copy.8
 expect share/man/man1/morvask-puzzles.1
 expect lib/systemd/system/morvask-records.socket
 expect lib/systemd/system/morvask-records.service
@@ -90,6 +92,15 @@ if command -v systemd-analyze >/dev/null 2>&1; then
   fi
 else
   echo "systemd-analyze is missing: the units were not verified"
+  fail=1
+fi
+
+# The copy tool runs from where it is installed, and tells how it is used.
+copy_status=0
+"$prefix/bin/morvask-records-copy" >/dev/null 2>"$prefix/copy-usage" || copy_status=$?
+if [ "$copy_status" -ne 2 ] || ! grep -q "usage: morvask-records-copy" "$prefix/copy-usage"; then
+  echo "the installed morvask-records-copy does not run (status $copy_status):"
+  cat "$prefix/copy-usage"
   fail=1
 fi
 

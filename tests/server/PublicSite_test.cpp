@@ -2,11 +2,14 @@
 // time they claim, limits per address and per name, names that look alike,
 // moderation on a running server, and no acknowledged record lost when the
 // write-ahead log is taken away. Each case runs the server as its own
-// process on a fresh file and posts from loopback addresses of its choosing.
+// process on a fresh store and posts from loopback addresses of its
+// choosing; the rules are tried on each store, the file's own cases on the
+// file.
 
 #include "Hostile.h"
 #include "LoadRun.h"
 #include "ServerProcess.h"
+#include "StoreUnderTest.h"
 #include "recordcode/RecordCode.h"
 
 #include <QJsonArray>
@@ -141,7 +144,12 @@ std::vector<std::vector<std::string>> Lines(const std::string& text)
 
 class PublicSite : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void SetUp() override { SetUpOn(TStoreKind::Sqlite); }
+    void SetUpOn(TStoreKind kind)
+    {
+        ASSERT_TRUE(folder.isValid());
+        MORVASK_STORE_FOR(kind, folder, store);
+    }
 
     // The server as installed unless `options` say otherwise.
     void Start(const std::vector<std::string>& options = {})
@@ -151,7 +159,7 @@ protected:
     }
 
     std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
-    std::string Database() const { return Path("records.sqlite"); }
+    std::string Database() const { return store->Address(); }
     std::string Log() const { return Path("server.log"); }
 
     TReply Post(const std::string& body, const std::string& from = "127.0.0.1")
@@ -193,20 +201,13 @@ protected:
         EXPECT_EQ(RankedNames(puzzle), expected) << after;
     }
 
-    std::int64_t Count(const std::string& file, const std::string& sql)
+    // One number read from the records directly.
+    std::int64_t Count(const std::string& sql) { return store->Count(sql); }
+
+    std::string ModerationLog() const
     {
-        sqlite3* db = nullptr;
-        std::int64_t value = -1;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW) {
-                value = sqlite3_column_int64(statement, 0);
-            }
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return value;
+        std::ifstream log(Path("moderation.log"));
+        return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
     }
 
     TCommand Moderate(std::vector<std::string> arguments)
@@ -216,7 +217,13 @@ protected:
     }
 
     QTemporaryDir folder;
+    std::unique_ptr<TStoreUnderTest> store;
     std::unique_ptr<TServerProcess> server;
+};
+
+class PublicSiteOnEachStore : public PublicSite, public ::testing::WithParamInterface<TStoreKind> {
+protected:
+    void SetUp() override { SetUpOn(GetParam()); }
 };
 
 TEST(RecordStamp, LeapDaysAreRealDatesOnlyInLeapYears)
@@ -233,7 +240,7 @@ TEST(RecordStamp, LeapDaysAreRealDatesOnlyInLeapYears)
     }
 }
 
-TEST_F(PublicSite, NoStampTakesTheRankingFromARecordReceivedEarlier)
+TEST_P(PublicSiteOnEachStore, NoStampTakesTheRankingFromARecordReceivedEarlier)
 {
     Start();
     // Ten records at the fewest moves, each claiming a moment of 1 January 2000.
@@ -253,10 +260,10 @@ TEST_F(PublicSite, NoStampTakesTheRankingFromARecordReceivedEarlier)
     const auto names = RankedNames(3);
     ASSERT_EQ(names.size(), 6u);
     EXPECT_EQ(names.front(), "Genuine");
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records WHERE name LIKE 'Forger%'"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM records WHERE name LIKE 'Forger%'"), 0);
 }
 
-TEST_F(PublicSite, APlayerIsRankedOnceByTheirBest)
+TEST_P(PublicSiteOnEachStore, APlayerIsRankedOnceByTheirBest)
 {
     Start();
     const std::vector<std::tuple<const char*, int, const char*>> posted = {
@@ -268,10 +275,10 @@ TEST_F(PublicSite, APlayerIsRankedOnceByTheirBest)
     }
     const std::vector<std::pair<std::string, int>> expected = {{"Bo", 39}, {"Hog", 40}, {"Ann", 42}};
     EXPECT_EQ(Ranking(4), expected);
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records"), 6) << "every record is kept, ranked or not";
+    EXPECT_EQ(Count("SELECT count(*) FROM records"), 6) << "every record is kept, ranked or not";
 }
 
-TEST_F(PublicSite, AFloodFromOneAddressIsHeldToItsRateWhileOthersAreServed)
+TEST_P(PublicSiteOnEachStore, AFloodFromOneAddressIsHeldToItsRateWhileOthersAreServed)
 {
     Start();
     const std::string stamp = RecentStamp(1min);
@@ -294,11 +301,11 @@ TEST_F(PublicSite, AFloodFromOneAddressIsHeldToItsRateWhileOthersAreServed)
     }
     EXPECT_EQ(stored, 30);
     EXPECT_EQ(refused, 10);
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records"), 30);
+    EXPECT_EQ(Count("SELECT count(*) FROM records"), 30);
     EXPECT_EQ(Post(Body("Neighbour", 2, 80), "127.0.0.8").Status, 200) << "another address is not held back";
     // A record sent again is still acknowledged, and stored once.
     EXPECT_EQ(Post(Body("Flood0", 1, 120, stamp), "127.0.0.7").Status, 200);
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records WHERE name = 'Flood0'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM records WHERE name = 'Flood0'"), 1);
 
     // One name from many addresses: six a minute.
     std::vector<int> statuses;
@@ -308,7 +315,7 @@ TEST_F(PublicSite, AFloodFromOneAddressIsHeldToItsRateWhileOthersAreServed)
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 429}));
 }
 
-TEST_F(PublicSite, ANameAndAnAddressHoldAtMostTheirCeilingOfRecords)
+TEST_P(PublicSiteOnEachStore, ANameAndAnAddressHoldAtMostTheirCeilingOfRecords)
 {
     Start({"--address-per-minute", "0", "--name-per-minute", "0", "--name-rows", "3", "--address-rows", "5"});
     std::vector<int> statuses;
@@ -320,10 +327,10 @@ TEST_F(PublicSite, ANameAndAnAddressHoldAtMostTheirCeilingOfRecords)
     }
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 403, 200, 200, 403}));
     EXPECT_EQ(Post(Body("Other3", 6, 110), "127.0.0.10").Status, 200) << "another address has room";
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records"), 6);
+    EXPECT_EQ(Count("SELECT count(*) FROM records"), 6);
 }
 
-TEST_F(PublicSite, NamesThatLookAlikeAreOneNameAndInvisibleOnesAreRefused)
+TEST_P(PublicSiteOnEachStore, NamesThatLookAlikeAreOneNameAndInvisibleOnesAreRefused)
 {
     Start();
     struct TCase {
@@ -348,7 +355,7 @@ TEST_F(PublicSite, NamesThatLookAlikeAreOneNameAndInvisibleOnesAreRefused)
     }
     const std::vector<std::pair<std::string, int>> expected = {{"A B", 94}};
     EXPECT_EQ(Ranking(5), expected);
-    EXPECT_EQ(Count(Database(), "SELECT count(DISTINCT name) FROM records"), 1);
+    EXPECT_EQ(Count("SELECT count(DISTINCT name) FROM records"), 1);
 }
 
 TEST_F(PublicSite, NoAcknowledgedRecordIsLostWhenTheLogIsTakenAway)
@@ -390,7 +397,7 @@ TEST_F(PublicSite, NoAcknowledgedRecordIsLostWhenTheLogIsTakenAway)
             EXPECT_NE(status, 0) << name << " got no answer";
             if (status == 200) {
                 ++acknowledged;
-                EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records WHERE name = '" + name + "'"), 1)
+                EXPECT_EQ(Count("SELECT count(*) FROM records WHERE name = '" + name + "'"), 1)
                     << name << " was acknowledged and is lost";
             }
         }
@@ -401,7 +408,7 @@ TEST_F(PublicSite, NoAcknowledgedRecordIsLostWhenTheLogIsTakenAway)
     }
 }
 
-TEST_F(PublicSite, ModerationWorksOnTheFileWhileTheServerRuns)
+TEST_P(PublicSiteOnEachStore, ModerationWorksOnTheRecordsWhileTheServerRuns)
 {
     Start();
     ASSERT_EQ(Post(Body("Ann", 3, 40), "127.0.0.21").Status, 200);
@@ -424,10 +431,19 @@ TEST_F(PublicSite, ModerationWorksOnTheFileWhileTheServerRuns)
     ASSERT_EQ(bob.Status, 0);
     ASSERT_EQ(names(bob), std::vector<std::string>{"Bob@127.0.0.22"});
 
+    // The file is copied by the server; a database is copied with its own
+    // tools, which the command names instead.
+    const bool file = GetParam() == TStoreKind::Sqlite;
     const std::string backup = Path("backup.sqlite");
-    ASSERT_EQ(Moderate({"backup", backup}).Status, 0);
-    EXPECT_EQ(Count(backup, "SELECT count(*) FROM records"), 3);
-    EXPECT_EQ(Moderate({"backup", backup}).Status, 1) << "a backup never overwrites a file";
+    if (file) {
+        ASSERT_EQ(Moderate({"backup", backup}).Status, 0);
+        EXPECT_EQ(TStoreUnderTest::CountInFile(backup, "SELECT count(*) FROM records"), 3);
+        EXPECT_EQ(Moderate({"backup", backup}).Status, 1) << "a backup never overwrites a file";
+    } else {
+        EXPECT_EQ(Moderate({"backup", backup}).Status, 1);
+        EXPECT_NE(ModerationLog().find("pg_dump"), std::string::npos) << ModerationLog();
+        EXPECT_FALSE(std::filesystem::exists(backup));
+    }
 
     const TCommand removed = Moderate({"remove", "--id", Lines(bob.Out).front().front()});
     EXPECT_EQ(removed.Status, 0);
@@ -446,11 +462,18 @@ TEST_F(PublicSite, ModerationWorksOnTheFileWhileTheServerRuns)
     EXPECT_EQ(Post(Body("Dee", 3, 45), "127.0.0.21").Status, 200);
     ExpectRankingSoon(3, {"Ann", "Eve", "Dee"}, "after the blocks");
 
-    ASSERT_EQ(Moderate({"restore", backup}).Status, 0);
-    ExpectRankingSoon(3, {"Ann", "Bob"}, "after restoring the backup");
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records"), 3);
-    EXPECT_EQ(Post(Body("Fay", 3, 39), "127.0.0.24").Status, 200) << "the server takes records after a restore";
-    ExpectRankingSoon(3, {"Fay", "Ann", "Bob"}, "after a record following the restore");
+    if (file) {
+        ASSERT_EQ(Moderate({"restore", backup}).Status, 0);
+        ExpectRankingSoon(3, {"Ann", "Bob"}, "after restoring the backup");
+        EXPECT_EQ(Count("SELECT count(*) FROM records"), 3);
+        EXPECT_EQ(Post(Body("Fay", 3, 39), "127.0.0.24").Status, 200) << "the server takes records after a restore";
+        ExpectRankingSoon(3, {"Fay", "Ann", "Bob"}, "after a record following the restore");
+    } else {
+        EXPECT_EQ(Moderate({"restore", backup}).Status, 1);
+        EXPECT_NE(ModerationLog().find("pg_restore"), std::string::npos) << ModerationLog();
+        EXPECT_EQ(Post(Body("Fay", 3, 39), "127.0.0.24").Status, 200);
+        ExpectRankingSoon(3, {"Fay", "Ann", "Eve", "Dee"}, "after a record following the refused restore");
+    }
 
     // Mistakes change nothing.
     const std::vector<std::vector<std::string>> mistakes = {
@@ -463,7 +486,8 @@ TEST_F(PublicSite, ModerationWorksOnTheFileWhileTheServerRuns)
     EXPECT_EQ(Moderate({"restore", Log()}).Status, 1) << "the log is no records file";
     EXPECT_EQ(RunServerProgram({"list", "--db", Path("missing.sqlite")}, Path("moderation.log")).Status, 1);
     EXPECT_FALSE(std::filesystem::exists(Path("missing.sqlite")));
-    EXPECT_EQ(Count(Database(), "SELECT count(*) FROM records"), 4);
+    // Restored: Ann, Bob, Cy and Fay; else Ann, Cy, Eve, Dee and Fay.
+    EXPECT_EQ(Count("SELECT count(*) FROM records"), file ? 4 : 5);
 }
 
 TEST_F(PublicSite, AFileOfTheEarlierLayoutKeepsItsRecords)
@@ -523,5 +547,8 @@ TEST_F(PublicSite, TheLogFileStartsAfreshPastItsSize)
     EXPECT_NE(last.find("GET /morvask/last 404"), std::string::npos) << last;
     EXPECT_LT(std::filesystem::file_size(Path("site.log")), 2000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PublicSiteOnEachStore,
+                         ::testing::Values(TStoreKind::Sqlite, TStoreKind::Postgresql), StoreKindName);
 
 } // namespace

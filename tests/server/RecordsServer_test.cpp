@@ -1,9 +1,11 @@
-// The records server run as its own process on a free port, with its SQLite
-// file in a temporary folder, exercised over HTTP.
+// The records server run as its own process on a free port, over each store
+// (an SQLite file in a temporary folder, a PostgreSQL database of its own),
+// exercised over HTTP.
 
 #include "Hostile.h"
 #include "LoadRun.h"
 #include "ServerProcess.h"
+#include "StoreUnderTest.h"
 #include "recordcode/RecordCode.h"
 
 #include <QJsonArray>
@@ -60,11 +62,12 @@ std::string HtmlUnescape(std::string text)
     return text;
 }
 
-class RecordsSite : public ::testing::Test {
+class RecordsSite : public ::testing::TestWithParam<TStoreKind> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        MORVASK_STORE_FOR(GetParam(), folder, store);
         Start();
     }
 
@@ -80,7 +83,7 @@ protected:
         Start(options);
     }
 
-    std::string Database() const { return folder.filePath("records.sqlite").toStdString(); }
+    std::string Database() const { return store->Address(); }
     std::string Log() const { return folder.filePath("server.log").toStdString(); }
 
     TAnswer Answer(const httplib::Result& result)
@@ -104,20 +107,7 @@ protected:
         return Answer(client.Get(path));
     }
 
-    std::int64_t Rows()
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* count = nullptr;
-        std::int64_t rows = -1;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM records", -1, &count, nullptr) == SQLITE_OK &&
-            sqlite3_step(count) == SQLITE_ROW) {
-            rows = sqlite3_column_int64(count, 0);
-        }
-        sqlite3_finalize(count);
-        sqlite3_close(db);
-        return rows;
-    }
+    std::int64_t Rows() { return store->Count("SELECT count(*) FROM records"); }
 
     // The names of each puzzle's section on the page, in page order, unescaped.
     std::map<int, std::vector<std::string>> PageNames(const std::string& page)
@@ -150,10 +140,11 @@ protected:
     QJsonArray JsonRecords(int puzzle) { return JsonPuzzles().at(puzzle - 1).toObject()["records"].toArray(); }
 
     QTemporaryDir folder;
+    std::unique_ptr<TStoreUnderTest> store;
     std::unique_ptr<TServerProcess> server;
 };
 
-TEST_F(RecordsSite, AcceptedRecordIsStoredAndRankedOnThePage)
+TEST_P(RecordsSite, AcceptedRecordIsStoredAndRankedOnThePage)
 {
     const std::string stamp = RecentStamp(std::chrono::hours(2));
     const std::string day = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
@@ -180,7 +171,7 @@ TEST_F(RecordsSite, AcceptedRecordIsStoredAndRankedOnThePage)
     EXPECT_FALSE(record["optimal"].toBool());
 }
 
-TEST_F(RecordsSite, RecordAtTheOptimumIsMarkedOptimal)
+TEST_P(RecordsSite, RecordAtTheOptimumIsMarkedOptimal)
 {
     ASSERT_EQ(Post(Valid("Best", 1, 10)).Status, 200);
     ASSERT_EQ(Post(Valid("Next", 1, 11)).Status, 200);
@@ -197,7 +188,7 @@ TEST_F(RecordsSite, RecordAtTheOptimumIsMarkedOptimal)
     EXPECT_EQ(page.substr(next, page.find("</tr>", next) - next).find(">optimal<"), std::string::npos);
 }
 
-TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
+TEST_P(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
 {
     const std::string stamp = RecentStamp();
     const std::string future = StampOf(LocalNow() + std::chrono::hours(26));
@@ -260,7 +251,7 @@ TEST_F(RecordsSite, EveryBrokenRuleIsRefusedAndNothingStored)
     }
 }
 
-TEST_F(RecordsSite, RecordsAtTheEdgesOfTheRulesAreAccepted)
+TEST_P(RecordsSite, RecordsAtTheEdgesOfTheRulesAreAccepted)
 {
     struct TCase {
         const char* Label;
@@ -296,7 +287,7 @@ TEST_F(RecordsSite, RecordsAtTheEdgesOfTheRulesAreAccepted)
     EXPECT_EQ(Rows(), static_cast<std::int64_t>(cases.size()));
 }
 
-TEST_F(RecordsSite, SameRecordTwiceIsStoredOnce)
+TEST_P(RecordsSite, SameRecordTwiceIsStoredOnce)
 {
     const std::string body = Valid("Twice", 7, 80);
     EXPECT_EQ(Post(body).Status, 200);
@@ -309,7 +300,7 @@ TEST_F(RecordsSite, SameRecordTwiceIsStoredOnce)
     EXPECT_EQ(Rows(), 3);
 }
 
-TEST_F(RecordsSite, MarkupInANameIsShownLiterally)
+TEST_P(RecordsSite, MarkupInANameIsShownLiterally)
 {
     const std::string name = "<script>\"a'&b</script>";
     ASSERT_EQ(Post(Valid(name, 8, 90)).Status, 200);
@@ -320,7 +311,7 @@ TEST_F(RecordsSite, MarkupInANameIsShownLiterally)
     EXPECT_EQ(JsonRecords(8).at(0).toObject()["name"].toString().toStdString(), name);
 }
 
-TEST_F(RecordsSite, PageAndJsonShowTheSameBestTenInOrder)
+TEST_P(RecordsSite, PageAndJsonShowTheSameBestTenInOrder)
 {
     // Puzzle 9 (optimum 73): twelve records; fewer moves rank first, then the
     // one the site received first, whatever time its sender put on it.
@@ -353,7 +344,7 @@ TEST_F(RecordsSite, PageAndJsonShowTheSameBestTenInOrder)
     }
 }
 
-TEST_F(RecordsSite, RestartedServerShowsTheSameRanking)
+TEST_P(RecordsSite, RestartedServerShowsTheSameRanking)
 {
     for (int i = 0; i < 12; ++i) {
         ASSERT_EQ(Post(Valid("p" + std::to_string(i), 1 + i % 3, 40 + i)).Status, 200);
@@ -366,7 +357,7 @@ TEST_F(RecordsSite, RestartedServerShowsTheSameRanking)
     EXPECT_EQ(Rows(), 12);
 }
 
-TEST_F(RecordsSite, BodyOverFourKibibytesIsRefusedAsTooLarge)
+TEST_P(RecordsSite, BodyOverFourKibibytesIsRefusedAsTooLarge)
 {
     const std::string valid = Valid("Big", 3, 57);
     const std::string rest = valid.substr(valid.find('&'));
@@ -378,7 +369,7 @@ TEST_F(RecordsSite, BodyOverFourKibibytesIsRefusedAsTooLarge)
     EXPECT_EQ(Rows(), 0);
 }
 
-TEST_F(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
+TEST_P(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
 {
     const std::string body = Valid("Framed", 3, 57);
     const auto get = [](const std::string& headers) {
@@ -454,7 +445,7 @@ TEST_F(RecordsSite, RequestsAreHeldToTheLimitsOfHeaderAndBody)
     EXPECT_EQ(Rows(), 2) << "the chunked record and the one with a repeated length";
 }
 
-TEST_F(RecordsSite, EveryControlCharacterIsEscapedInTheLog)
+TEST_P(RecordsSite, EveryControlCharacterIsEscapedInTheLog)
 {
     // A request target with C0, DEL and C1 (U+0085, next line, in UTF-8), a
     // byte that is no UTF-8, and a backslash: each shows as an escape.
@@ -481,7 +472,7 @@ TEST_F(RecordsSite, EveryControlCharacterIsEscapedInTheLog)
     Start();
 }
 
-TEST_F(RecordsSite, AnIdleKeptAliveConnectionIsClosedAfterAFewSeconds)
+TEST_P(RecordsSite, AnIdleKeptAliveConnectionIsClosedAfterAFewSeconds)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -513,7 +504,7 @@ TEST_F(RecordsSite, AnIdleKeptAliveConnectionIsClosedAfterAFewSeconds)
     EXPECT_LE(seconds, 8.0) << "an idle connection was held too long";
 }
 
-TEST_F(RecordsSite, NothingElseIsServed)
+TEST_P(RecordsSite, NothingElseIsServed)
 {
     for (const char* path : {"/", "/morvask", "/morvask/submit.php", "/morvask/index.html", "/morvask/records.sqlite",
                              "/morvask/records.json/x", "/other/", "/morvask//"}) {
@@ -525,7 +516,7 @@ TEST_F(RecordsSite, NothingElseIsServed)
     EXPECT_EQ(Rows(), 0);
 }
 
-TEST_F(RecordsSite, ConcurrentClientsAreAllAnsweredAndStoredOnce)
+TEST_P(RecordsSite, ConcurrentClientsAreAllAnsweredAndStoredOnce)
 {
     Restart(UnlimitedSenders());
     const auto records = MakeLoadRecords(ComputeOptima(), 2000, "load");
@@ -541,7 +532,7 @@ TEST_F(RecordsSite, ConcurrentClientsAreAllAnsweredAndStoredOnce)
     EXPECT_EQ(check.AckedMissing, 0u);
 }
 
-TEST_F(RecordsSite, EveryAcknowledgedRecordSurvivesAKill)
+TEST_P(RecordsSite, EveryAcknowledgedRecordSurvivesAKill)
 {
     Restart(UnlimitedSenders());
     const auto records = MakeLoadRecords(ComputeOptima(), 2000, "crash");
@@ -567,5 +558,8 @@ TEST_F(RecordsSite, EveryAcknowledgedRecordSurvivesAKill)
     // The restarted server takes records again.
     EXPECT_EQ(Post(Valid("after", 1, 10)).Status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, RecordsSite, ::testing::Values(TStoreKind::Sqlite, TStoreKind::Postgresql),
+                         StoreKindName);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -53,11 +54,74 @@ TEST(ServerOptions, RefusesMistakes)
     const std::vector<std::vector<std::string>> mistakes = {
         {"--port", "65536"}, {"--port", "80x"}, {"--port", "-1"}, {"--port"},          {"--base", "morvask/"},
         {"--base", "/morvask"}, {"--base=/a b/"}, {"--db="},       {"--verbose"},       {"9090"},
+        {"--connections", "0"}, {"--connections", "65"}, {"--connections=4x"},
     };
     for (const auto& arguments : mistakes) {
         std::string error;
         EXPECT_FALSE(ParseServerOptions(arguments, error).has_value()) << arguments.front();
         EXPECT_FALSE(error.empty()) << arguments.front();
+    }
+}
+
+// Sets or clears PG* variables for one scope, and puts them back after.
+class TPgEnvironment {
+public:
+    explicit TPgEnvironment(const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        for (const char* name : {"PGHOST", "PGHOSTADDR", "PGDATABASE", "PGSERVICE"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : values) {
+            setenv(name, value, 1);
+        }
+    }
+    ~TPgEnvironment()
+    {
+        for (const auto& [name, value] : saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST(ServerOptions, PostgresqlIsChosenByItsAddressOrByTheEnvironmentWhenNoFileIsGiven)
+{
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::vector<std::pair<const char*, const char*>> Environment;
+        bool Postgres;
+        std::string Database; // "default": the default file
+        int Connections;
+    };
+    const std::vector<TCase> cases = {
+        {{"--db", "postgresql://records@db.example/morvask"}, {}, true, "postgresql://records@db.example/morvask", 4},
+        {{"--db=postgres://db.example/morvask", "--connections", "12"}, {}, true, "postgres://db.example/morvask", 12},
+        {{"--db", "/srv/postgresql/records.sqlite"}, {}, false, "/srv/postgresql/records.sqlite", 4},
+        {{}, {{"PGHOST", "/run/postgresql"}}, true, "", 4},
+        {{}, {{"PGDATABASE", "morvask"}}, true, "", 4},
+        {{}, {{"PGSERVICE", "records"}}, true, "", 4},
+        {{"--db", "/tmp/r.sqlite"}, {{"PGHOST", "db.example"}}, false, "/tmp/r.sqlite", 4},
+        {{}, {{"PGHOST", ""}}, false, "default", 4},
+        {{}, {{"PGUSER", "records"}}, false, "default", 4},
+    };
+    for (const TCase& c : cases) {
+        const TPgEnvironment environment(c.Environment);
+        std::string error;
+        const auto options = ParseServerOptions(c.Arguments, error);
+        const std::string label = (c.Arguments.empty() ? std::string("no option") : c.Arguments.front()) +
+                                  (c.Environment.empty() ? "" : std::string(" with ") + c.Environment.front().first);
+        ASSERT_TRUE(options.has_value()) << label << ": " << error;
+        EXPECT_EQ(options->Postgres, c.Postgres) << label;
+        EXPECT_EQ(options->Database, c.Database == "default" ? DefaultDatabasePath() : c.Database) << label;
+        EXPECT_EQ(options->Connections, c.Connections) << label;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "LoadRun.h"
 
+#include "PgConnection.h"
+#include "RecordsServer.h"
 #include "recordcode/RecordCode.h"
 
 #include <httplib.h>
@@ -9,7 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 #include <thread>
 
 std::string FormEncode(std::string_view latin1)
@@ -79,6 +84,15 @@ std::vector<TRecord> MakeLoadRecords(const TOptima& optima, std::size_t count, s
 TLoadReport RunLoad(int port, const std::string& base, const std::vector<TRecord>& records, std::size_t clients,
                     const std::function<void(std::size_t)>& onAnswered)
 {
+    return RunLoad(std::vector<int>{port}, base, records, clients, onAnswered);
+}
+
+TLoadReport RunLoad(const std::vector<int>& ports, const std::string& base, const std::vector<TRecord>& records,
+                    std::size_t clients, const std::function<void(std::size_t)>& onAnswered)
+{
+    if (ports.empty()) {
+        throw std::invalid_argument("no server to load");
+    }
     TLoadReport report;
     report.Outcomes.resize(records.size());
     std::atomic<std::size_t> next{0};
@@ -87,15 +101,24 @@ TLoadReport RunLoad(int port, const std::string& base, const std::vector<TRecord
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (std::size_t c = 0; c < clients; ++c) {
-        threads.emplace_back([&] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(false);
-            client.set_connection_timeout(std::chrono::seconds(5));
-            client.set_read_timeout(std::chrono::seconds(30));
+        threads.emplace_back([&, c] {
+            std::size_t server = c % ports.size();
+            const auto connect = [&] {
+                auto client = std::make_unique<httplib::Client>("127.0.0.1", ports[server]);
+                client->set_keep_alive(false);
+                client->set_connection_timeout(std::chrono::seconds(5));
+                client->set_read_timeout(std::chrono::seconds(30));
+                return client;
+            };
+            auto client = connect();
             for (std::size_t i = next++; i < records.size(); i = next++) {
                 const std::string body = RecordQuery(records[i]);
                 const auto sent = std::chrono::steady_clock::now();
-                const auto result = client.Post(path, body, "application/x-www-form-urlencoded");
+                const auto result = client->Post(path, body, "application/x-www-form-urlencoded");
+                if (!result && ports.size() > 1) {
+                    server = (server + 1) % ports.size();
+                    client = connect();
+                }
                 const auto done = std::chrono::steady_clock::now();
                 auto& outcome = report.Outcomes[i];
                 outcome.Status = result ? result->status : 0;
@@ -134,8 +157,66 @@ double PercentileMillis(const TLoadReport& report, double p)
     return times[std::clamp<std::size_t>(rank, 1, times.size()) - 1];
 }
 
+namespace {
+
+TStoredCheck CheckStoredInPostgres(const std::string& database, const std::vector<TRecord>& records,
+                                   const TLoadReport& report)
+{
+    TPgConnection connection(database);
+    const TPgResult rows = connection.Exec("SELECT name, level, steps, stamp FROM records");
+    std::multiset<std::tuple<std::string, long long, long long, std::string>> stored;
+    for (int row = 0; row < rows.Rows(); ++row) {
+        stored.emplace(rows.Text(row, 0), rows.Integer(row, 1), rows.Integer(row, 2), rows.Text(row, 3));
+    }
+    TStoredCheck check;
+    check.Rows = stored.size();
+    for (auto at = stored.begin(); at != stored.end(); at = stored.upper_bound(*at)) {
+        check.Duplicates += stored.count(*at) - 1;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (report.Outcomes[i].Status != 200) {
+            continue;
+        }
+        const TRecord& record = records[i];
+        const bool present = stored.count({record.Name, record.Level, record.Steps, record.Stamp}) == 1;
+        ++(present ? check.AckedPresent : check.AckedMissing);
+    }
+    return check;
+}
+
+} // namespace
+
+void FillStore(const std::string& database, std::size_t count)
+{
+    const std::string last = std::to_string(count == 0 ? 0 : count - 1);
+    if (IsPostgresAddress(database)) {
+        TPgConnection(database, std::chrono::minutes(5)).Exec(
+            "INSERT INTO records(name, level, steps, stamp, code, address)"
+            " SELECT 'fill-' || (i % 20000), i % 10 + 1, 100 + i % 500, lpad(i::text, 14, '0'), 0,"
+            " '10.0.' || (i % 250) || '.1' FROM generate_series(0, " + last + ") AS i");
+        return;
+    }
+    sqlite3* db = nullptr;
+    const std::string fill = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + last +
+                             ") INSERT INTO records(name, level, steps, stamp, code, address)"
+                             " SELECT 'fill-' || (i % 20000), i % 10 + 1, 100 + i % 500, printf('%014d', i), 0,"
+                             " '10.0.' || (i % 250) || '.1' FROM n";
+    char* error = nullptr;
+    const bool filled = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    const std::string reason = error != nullptr ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (!filled) {
+        throw std::runtime_error("cannot fill " + database + ": " + reason);
+    }
+}
+
 TStoredCheck CheckStored(const std::string& database, const std::vector<TRecord>& records, const TLoadReport& report)
 {
+    if (IsPostgresAddress(database)) {
+        return CheckStoredInPostgres(database, records, report);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

@@ -38,6 +38,11 @@ struct TLoadReport {
 // threads; `onAnswered` (if set) is called with the running count of answers.
 TLoadReport RunLoad(int port, const std::string& base, const std::vector<TRecord>& records, std::size_t clients,
                     const std::function<void(std::size_t)>& onAnswered = {});
+// The same over several servers, the clients spread over them in turn; a
+// client whose server did not answer goes on with the next one, as a proxy
+// in front of them would.
+TLoadReport RunLoad(const std::vector<int>& ports, const std::string& base, const std::vector<TRecord>& records,
+                    std::size_t clients, const std::function<void(std::size_t)>& onAnswered = {});
 
 // The p-th percentile (0..100) of the answer times of the answered requests.
 double PercentileMillis(const TLoadReport& report, double p);
@@ -49,5 +54,11 @@ struct TStoredCheck {
     std::size_t AckedPresent = 0;
 };
 
-// Reads the SQLite file directly and compares it with what the load was told.
+// Puts `count` records straight into the store's tables (made by a server
+// before), as 20,000 players with several records each on every puzzle; the
+// servers over it see them once started again.
+void FillStore(const std::string& database, std::size_t count);
+
+// Reads the SQLite file, or the PostgreSQL database a postgresql:// address
+// names, directly and compares it with what the load was told.
 TStoredCheck CheckStored(const std::string& database, const std::vector<TRecord>& records, const TLoadReport& report);
