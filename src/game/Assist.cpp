@@ -45,6 +45,7 @@ TAssist::~TAssist() = default;
 void TAssist::GameStarted()
 {
     StopSolution();
+    keyboard.Drop();
     hint.reset();
     winDone = false;
     overlayDrawn = false;
@@ -90,6 +91,9 @@ void TAssist::EndDrag()
 {
     if (form.Dragging()) {
         form.CancelDrag();
+    }
+    if (keyboard.Carrying()) {
+        keyboard.PutBackOrHide();
     }
 }
 

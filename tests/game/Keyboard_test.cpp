@@ -112,8 +112,10 @@ TEST_F(AssistTest, TheFirstAxisChosenHoldsUntilTheBlockIsPutDown)
         const std::int32_t col = h.Col;
         const std::int32_t row = h.Row;
         CursorTo(col - 4, row - 4);
+        ASSERT_GT(form->map().MoveRange('H', 'R', h.CellsWide, h.CellsHigh), 0);
+        ASSERT_GT(form->map().MoveRange('H', 'D', h.CellsWide, h.CellsHigh), 0);
         Key(*form, Qt::Key_Space);
-        ASSERT_EQ(form->movableAxes(), 2);
+        ASSERT_TRUE(Assist().Keyboard().Carrying());
         Key(*form, c.first);
         Key(*form, c.then);
         Key(*form, Qt::Key_Space);
