@@ -45,6 +45,7 @@ TAssist::~TAssist() = default;
 void TAssist::GameStarted()
 {
     StopSolution();
+    keyboard.Drop();
     hint.reset();
     winDone = false;
     overlayDrawn = false;
@@ -90,6 +91,9 @@ void TAssist::EndDrag()
 {
     if (form.Dragging()) {
         form.CancelDrag();
+    }
+    if (keyboard.Carrying()) {
+        keyboard.PutBackOrHide();
     }
 }
 
@@ -252,6 +256,13 @@ bool TAssist::eventFilter(QObject* watched, QEvent* event)
     case QEvent::InputMethod:
         // The hidden text box never learns of a key.
         return watched == form.Memo1;
+    case QEvent::Hide:
+        // The help and the bests stay open beside the game; once one goes,
+        // the keys go back to the board, whatever had them when it opened.
+        if (watched != nullptr && (watched == helpWindow.data() || watched == bestsWindow.data())) {
+            form.GiveFocusToBoard();
+        }
+        return false;
     default:
         return false;
     }

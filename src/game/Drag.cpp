@@ -48,3 +48,11 @@ void TForm1::CancelDrag()
         renderer->ShowMovingBlock(*restored, *board, options.blockStyle);
     }
 }
+
+void TForm1::ShowCarried(char letter, std::int32_t col, std::int32_t row)
+{
+    if (TBlock* block = BlockOf(letter)) {
+        block->ShowAt(col, row);
+        renderer->ShowMovingBlock(*block, *board, options.blockStyle);
+    }
+}

@@ -5,8 +5,8 @@
 // applies the move and draws.
 
 #include "game/Board.h"
+#include "game/BoardPixels.h"
 #include "model/Map.h"
-#include "model/Release.h"
 
 #include <Qt>
 #include <cstdint>

@@ -1,14 +1,9 @@
 #include "game/KeyboardPlay.h"
 
 #include "game/main.h"
+#include "model/Geometry.h"
 
 #include <algorithm>
-
-bool TKeyboardPlay::Carrying() const
-{
-    // A lost focus or a mouse press may have ended the drag under us.
-    return carrying && form.Dragging();
-}
 
 bool TKeyboardPlay::Arrow(std::int32_t dx, std::int32_t dy)
 {
@@ -17,30 +12,25 @@ bool TKeyboardPlay::Arrow(std::int32_t dx, std::int32_t dy)
         return true;
     }
     if (!Carrying()) {
-        carrying = false;
-        column = std::clamp(column + dx, 0, 3);
-        row = std::clamp(row + dy, 0, 4);
+        column = std::clamp(column + dx, 0, BoardColumns - 1);
+        row = std::clamp(row + dy, 0, BoardRows - 1);
         return true;
     }
     const char wanted = dx != 0 ? 'H' : 'V';
     if (axis != 0 && axis != wanted) {
         return false;
     }
-    // A step the block's range does not allow is not sent at all: the first
-    // pointer move of a grab fixes the drag's axis, and a blocked arrow must
-    // not fix it.
-    const std::int32_t x = std::clamp(pointerX + CellSize * dx, form.downX() - CellSize * form.rangeL(),
-                                      form.downX() + CellSize * form.rangeR());
-    const std::int32_t y = std::clamp(pointerY + CellSize * dy, form.downY() - CellSize * form.rangeU(),
-                                      form.downY() + CellSize * form.rangeD());
-    if (x == pointerX && y == pointerY) {
+    // A blocked arrow fixes no axis.
+    const std::int32_t columns = std::clamp(slidColumns + dx, -rangeL, rangeR);
+    const std::int32_t rows = std::clamp(slidRows + dy, -rangeU, rangeD);
+    if (columns == slidColumns && rows == slidRows) {
         return false;
     }
-    form.PaintBox1MouseMove(Qt::LeftButton, x, y);
-    pointerX = form.dragX();
-    pointerY = form.dragY();
+    slidColumns = columns;
+    slidRows = rows;
     axis = wanted;
-    FollowPointer();
+    const TCell to = CarriedTo();
+    form.ShowCarried(carried, to.Column, to.Row);
     return true;
 }
 
@@ -49,40 +39,52 @@ bool TKeyboardPlay::PickUpOrPutDown()
     if (!shown || form.solved()) {
         return false;
     }
+    const TGame& game = form.Game();
     if (Carrying()) {
-        carrying = false;
-        form.PaintBox1MouseUp(Qt::LeftButton, Qt::NoButton, pointerX, pointerY);
-        FollowPointer();
+        const TPiece* piece = game.Position().Find(carried);
+        const TCell to = CarriedTo();
+        const TRelease release = ReleaseAt(*piece, to, game.Position().ExitFirst());
+        // The cursor goes along with the block, and stays on the board when
+        // the 2 x 2 block leaves it.
+        column = std::clamp(column + slidColumns, 0, BoardColumns - 1);
+        row = std::clamp(row + slidRows, 0, BoardRows - 1);
+        carried = 0;
+        if (release.Move.Distance <= 0 || !form.Game().Apply(release.Move)) {
+            form.ShowCarried(piece->Letter(), piece->Col, piece->Row);
+        }
         return true;
     }
+    // The mouse is holding a block: the keys leave it alone.
     if (form.Dragging()) {
         return false;
     }
-    pointerX = form.shiftX() + CellSize * column + CellSize / 2;
-    pointerY = form.shiftY() + CellSize * row + CellSize / 2;
-    const bool blockThere = std::any_of(form.board->Blocks.begin(), form.board->Blocks.end(), [this](const auto& b) {
-        return b->Left <= pointerX && pointerX <= b->Right && b->Top <= pointerY && pointerY <= b->Bottom;
+    const std::int32_t c = BoardLeft + column;
+    const std::int32_t r = BoardTop + row;
+    const auto& pieces = game.Position().Pieces();
+    const auto under = std::find_if(pieces.begin(), pieces.end(), [c, r](const TPiece& p) {
+        return p.Col <= c && c < p.Col + p.CellsWide && p.Row <= r && r < p.Row + p.CellsHigh;
     });
-    if (!blockThere) {
+    if (under == pieces.end()) {
         return false;
     }
-    form.PaintBox1MouseDown(Qt::LeftButton, Qt::LeftButton, pointerX, pointerY);
-    carrying = form.Dragging();
+    const TMap& map = game.Position().Map();
+    carried = under->Letter();
+    rangeL = map.MoveRange(carried, 'L', under->CellsWide, under->CellsHigh);
+    rangeR = map.MoveRange(carried, 'R', under->CellsWide, under->CellsHigh);
+    rangeU = map.MoveRange(carried, 'U', under->CellsWide, under->CellsHigh);
+    rangeD = map.MoveRange(carried, 'D', under->CellsWide, under->CellsHigh);
+    slidColumns = 0;
+    slidRows = 0;
     axis = 0;
-    return carrying;
+    return true;
 }
 
 bool TKeyboardPlay::PutBackOrHide()
 {
     if (Carrying()) {
-        carrying = false;
-        form.CancelDrag();
-        pointerX = form.downX();
-        pointerY = form.downY();
-        FollowPointer();
+        PutBack();
         return true;
     }
-    carrying = false;
     const bool wasShown = shown;
     shown = false;
     return wasShown;
@@ -91,25 +93,35 @@ bool TKeyboardPlay::PutBackOrHide()
 void TKeyboardPlay::Stop()
 {
     if (Carrying()) {
-        form.CancelDrag();
+        PutBack();
     }
-    carrying = false;
     shown = false;
 }
 
-void TKeyboardPlay::FollowPointer()
+void TKeyboardPlay::PutBack()
 {
-    // The 2 x 2 block may have been carried out to the landing area; the
-    // cursor stays on the board.
-    column = std::clamp((pointerX - form.shiftX()) / CellSize, 0, 3);
-    row = std::clamp((pointerY - form.shiftY()) / CellSize, 0, 4);
+    const char letter = carried;
+    carried = 0;
+    if (const TPiece* piece = form.Game().Position().Find(letter)) {
+        form.ShowCarried(letter, piece->Col, piece->Row);
+    }
+}
+
+TCell TKeyboardPlay::CarriedTo() const
+{
+    const TPiece* piece = form.Game().Position().Find(carried);
+    if (piece == nullptr) {
+        return {};
+    }
+    return {piece->Col + slidColumns, piece->Row + slidRows};
 }
 
 QRect TKeyboardPlay::Outline() const
 {
-    if (Carrying() && form.grabbedBlock() != nullptr) {
-        const TBlock& block = *form.grabbedBlock();
-        return QRect(block.Left, block.Top, block.Right - block.Left, block.Bottom - block.Top);
+    if (Carrying()) {
+        if (const TBlock* block = form.BlockOf(carried)) {
+            return QRect(block->Left, block->Top, block->Right - block->Left, block->Bottom - block->Top);
+        }
     }
     return QRect(form.shiftX() + CellSize * column, form.shiftY() + CellSize * row, CellSize, CellSize);
 }

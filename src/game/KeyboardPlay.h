@@ -1,8 +1,10 @@
 #pragma once
-// Playing with the keys: a cell cursor that the arrow keys move over the
-// board, and a block picked up, slid and put down through the board's own
-// press, move and release handlers, so that it obeys the same rules and
-// counts the same as a drag.
+// Playing with the keys: a cursor that the arrow keys move over the board's
+// cells, and a block picked up, slid cell by cell within the ranges the map
+// gave it at the pick-up, and put down as one move handed to the game, by
+// the same release rule as a drag.
+
+#include "model/Release.h"
 
 #include <QRect>
 #include <cstdint>
@@ -22,12 +24,16 @@ public:
     // Escape: the carried block goes back to its cell; without one the
     // cursor goes out of view.
     bool PutBackOrHide();
-    // The mouse took over, or a new game began: no block stays carried and
-    // the cursor goes out of view.
+    // The mouse took over: no block stays carried and the cursor goes out of
+    // view.
     void Stop();
+    // The game changed under a carried block (a new game, a move taken back):
+    // it is no longer carried; the cursor stays. The board is drawn anew by
+    // whoever changed it.
+    void Drop() { carried = 0; }
 
     bool Shown() const { return shown; }
-    bool Carrying() const;
+    bool Carrying() const { return carried != 0; }
     // Board cell of the cursor, 0..3 and 0..4.
     std::int32_t Column() const { return column; }
     std::int32_t Row() const { return row; }
@@ -36,15 +42,23 @@ public:
     QRect Outline() const;
 
 private:
-    void FollowPointer();
+    // The map cell the carried block has been slid to.
+    TCell CarriedTo() const;
+    void PutBack();
 
     TForm1& form;
     bool shown = false;
-    bool carrying = false;
     std::int32_t column = 0;
     std::int32_t row = 0;
-    std::int32_t pointerX = 0;
-    std::int32_t pointerY = 0;
+    // The carried block's letter, 0 for none, and how far it has been slid.
+    char carried = 0;
+    std::int32_t slidColumns = 0;
+    std::int32_t slidRows = 0;
+    // How far the map let it slide each way when it was picked up.
+    std::int32_t rangeL = 0;
+    std::int32_t rangeR = 0;
+    std::int32_t rangeU = 0;
+    std::int32_t rangeD = 0;
     // 'H' or 'V' once an arrow has moved the carried block; 0 before.
     char axis = 0;
 };

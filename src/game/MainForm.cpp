@@ -28,8 +28,8 @@ namespace {
 constexpr std::int32_t PaintBoxWidth = 440;
 constexpr std::int32_t PaintBoxHeight = 465;
 // Where the board area sits when the window is no larger than it needs.
-constexpr std::int32_t BoardLeft = 8;
-constexpr std::int32_t BoardTop = 24;
+constexpr std::int32_t BoardAreaLeft = 8;
+constexpr std::int32_t BoardAreaTop = 24;
 
 // "MS Sans Serif" and "Courier New" do not exist here; name the nearest
 // fonts that do once, and let every control keep asking for the old names.
@@ -169,7 +169,7 @@ void TForm1::BuildControls()
 
     // However small the window is made, the whole board area with the
     // toolbar above it and the status bar below it stays in view.
-    QRect needed(BoardLeft, BoardTop, PaintBoxWidth, PaintBoxHeight);
+    QRect needed(BoardAreaLeft, BoardAreaTop, PaintBoxWidth, PaintBoxHeight);
     const QWidget* toolbar[] = {Label1, ComboBox1, btReset, btConfig, btAbout, btInternet};
     for (const QWidget* control : toolbar) {
         needed |= control->geometry();
@@ -190,7 +190,7 @@ void TForm1::FormCreate()
     PlaceOnScreen(QGuiApplication::primaryScreen(), QSize(0, 0));
     Memo1->move(-1000, -1000);
     backImage = std::make_unique<TBitmap>(PaintBox1->width(), PaintBox1->height());
-    PaintBox1->move(BoardLeft, BoardTop);
+    PaintBox1->move(BoardAreaLeft, BoardAreaTop);
     paintRect = {0, 0, PaintBox1->width(), PaintBox1->height()};
     renderer = std::make_unique<TBoardRenderer>(*backImage, *PaintBox1, paintRect);
     puzzles = std::make_unique<TPuzzles>();

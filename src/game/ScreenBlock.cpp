@@ -31,8 +31,19 @@ TBlock::TBlock(const TDragContext& dragContext, char blockLetter, std::int32_t w
 
 void TBlock::UpdatePosition()
 {
-    Left = Wrap32(std::int64_t{context.shiftX} + CellSize * (std::int64_t{Col} - 4));
-    Top = Wrap32(std::int64_t{context.shiftY} + CellSize * (std::int64_t{Row} - 4));
+    PlaceAt(Col, Row);
+}
+
+void TBlock::ShowAt(std::int32_t col, std::int32_t row)
+{
+    PrevRect = {Left, Top, Wrap32(std::int64_t{Right} + 1), Wrap32(std::int64_t{Bottom} + 1)};
+    PlaceAt(col, row);
+}
+
+void TBlock::PlaceAt(std::int64_t col, std::int64_t row)
+{
+    Left = Wrap32(std::int64_t{context.shiftX} + CellSize * (col - BoardLeft));
+    Top = Wrap32(std::int64_t{context.shiftY} + CellSize * (row - BoardTop));
     Right = Wrap32(std::int64_t{Left} + std::int64_t{CellSize} * CellsWide);
     Bottom = Wrap32(std::int64_t{Top} + std::int64_t{CellSize} * CellsHigh);
 }

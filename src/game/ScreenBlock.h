@@ -3,12 +3,13 @@
 // with its pixel rectangle, colour and picture, and the little state a drag
 // needs.
 
-#include "model/Geometry.h"
+#include "game/BoardPixels.h"
 #include "model/Piece.h"
 #include "platform/Canvas.h"
 
 #include <QRgb>
 #include <cstdint>
+#include <string>
 
 // Values the blocks read from the game window at every call: the board
 // origin, the press point and on how many axes the grabbed block can move.
@@ -43,6 +44,10 @@ public:
 
     void SetColor(QRgb color) { Color = color; }
     void UpdatePosition();
+    // Draws the block at another map cell than its own, the way a block
+    // carried with the keys is seen before it is put down; PrevRect keeps
+    // where it was drawn before.
+    void ShowAt(std::int32_t col, std::int32_t row);
     void BeginDrag();
     void DragTo(std::int32_t x, std::int32_t y);
     void Erase(TCanvas& canvas) const;
@@ -58,8 +63,12 @@ public:
     std::int32_t GrabY = 0;
     char Axis = 'U';
     QRgb Color = 0xff000000u;
+    // Resource name of the block's picture; empty for a size without pictures.
+    std::string PictureName;
     TBitmap Picture;
 
 private:
+    void PlaceAt(std::int64_t col, std::int64_t row);
+
     const TDragContext& context;
 };

@@ -30,11 +30,32 @@ QString Centre(const QWidget& widget)
     return QString("%1,%2").arg(at.x()).arg(at.y());
 }
 
-class TStateLog final : public QObject {
+const char* EventName(TGameEvent event)
+{
+    switch (event) {
+    case TGameEvent::Moved: return "moved";
+    case TGameEvent::Won: return "won";
+    case TGameEvent::Undone: return "undone";
+    case TGameEvent::Redone: return "redone";
+    case TGameEvent::Reset: return "reset";
+    case TGameEvent::Selected: return "selected";
+    case TGameEvent::Refused: return "refused";
+    }
+    return "?";
+}
+
+// The log hears the game as the window does, so every change of the game is
+// written whatever brought it (a key, a drag, the solution's timer); a line
+// after each input event as well tells a check driving the program from
+// outside that its input has been handled, moves or not.
+class TStateLog final : public QObject, private IGameListener {
 public:
     TStateLog(TForm1& watched, const QString& path) : QObject(&watched), form(&watched), file(path)
     {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+        // The game goes before the form's children do, so the log never
+        // outlives it as a listener.
+        watched.Game().AddListener(*this);
         qApp->installEventFilter(this);
         // One more line when the sound output has been found (or not).
         auto* watch = new QTimer(this);
@@ -42,23 +63,24 @@ public:
             const auto output = AudioSound().Output();
             if (output == TAudioSound::TOutput::Ready || output == TAudioSound::TOutput::None) {
                 watch->stop();
-                Write();
+                Write("sound");
             }
         });
         watch->start(20);
     }
 
-    void Write()
+    void Write(const char* cause = "input")
     {
         if (!form || !file.isOpen()) {
             return;
         }
-        const QString line = QString("presses=%1 releases=%2 keys=%3 wheels=%4 %5\n")
+        const QString line = QString("presses=%1 releases=%2 keys=%3 wheels=%4 %5 event=%6\n")
                                  .arg(presses)
                                  .arg(releases)
                                  .arg(keys)
                                  .arg(wheels)
-                                 .arg(DescribeState(*form));
+                                 .arg(DescribeState(*form))
+                                 .arg(cause);
         file.write(line.toUtf8());
         file.flush();
     }
@@ -87,6 +109,13 @@ protected:
     }
 
 private:
+    void GameChanged(const TGame&, const TGameChange& change) override
+    {
+        // Written once the window has finished showing the change, as the
+        // lines after input are.
+        QTimer::singleShot(0, this, [this, cause = EventName(change.Event)] { Write(cause); });
+    }
+
     QPointer<TForm1> form;
     QFile file;
     long presses = 0;
@@ -156,5 +185,5 @@ void InstallStateLog(TForm1& form, const QString& path)
 {
     auto* log = new TStateLog(form, path);
     // The first line once the window is up.
-    QTimer::singleShot(0, log, [log] { log->Write(); });
+    QTimer::singleShot(0, log, [log] { log->Write("start"); });
 }

@@ -125,6 +125,9 @@ public:
     void PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
     void PaintBox1MouseMove(Qt::MouseButtons held, std::int32_t x, std::int32_t y);
     void PaintBox1MouseUp(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
+    // Shows a block carried with the keys at the map cell it has been slid
+    // to, or back on its own.
+    void ShowCarried(char letter, std::int32_t col, std::int32_t row);
     // Ends a drag whose release will not come (the window lost the mouse or
     // the focus): the block goes back to the cell it came from.
     void CancelDrag();

@@ -1,3 +1,4 @@
+#include "model/Geometry.h"
 #include "model/Analyser.h"
 
 #include "model/Position.h"
@@ -31,9 +32,9 @@ void Enumerate(std::array<std::int32_t, ShapeCount>& left, std::int32_t freeLeft
     }
     for (std::int32_t shape = Small; shape < ShapeCount; ++shape) {
         auto& count = left[static_cast<std::size_t>(shape)];
-        const std::int32_t column = cell % 4;
-        const std::int32_t row = cell / 4;
-        if (count == 0 || column + ShapeWide(shape) > 4 || row + ShapeHigh(shape) > 5) {
+        const std::int32_t column = cell % BoardColumns;
+        const std::int32_t row = cell / BoardColumns;
+        if (count == 0 || column + ShapeWide(shape) > BoardColumns || row + ShapeHigh(shape) > BoardRows) {
             continue;
         }
         const std::uint32_t cells = CellsMask(column, row, ShapeWide(shape), ShapeHigh(shape));
@@ -204,8 +205,8 @@ std::vector<std::string> TAnalysis::Lines(std::size_t i) const
         const std::int32_t shape = PartShape[part];
         const char letter = static_cast<char>('A' + lines.size());
         lines.push_back(std::string(1, letter) + ' ' + std::to_string(ShapeWide(shape)) + ' ' +
-                        std::to_string(ShapeHigh(shape)) + ' ' + std::to_string(cell % 4) + ' ' +
-                        std::to_string(cell / 4));
+                        std::to_string(ShapeHigh(shape)) + ' ' + std::to_string(cell % BoardColumns) + ' ' +
+                        std::to_string(cell / BoardColumns));
     }
     lines.push_back(std::string("Z ") + blockSet.ExitSide + ' ' + std::to_string(blockSet.ExitFirst) + ' ' +
                     std::to_string(blockSet.ExitLast));
@@ -221,12 +222,13 @@ std::optional<std::int32_t> TAnalysis::FewestOf(const std::vector<std::string>& 
     TKey key = 0;
     std::uint32_t busy = 0;
     for (const TPiece& piece : position.Pieces()) {
-        const std::uint32_t cells = CellsMask(piece.Col - 4, piece.Row - 4, piece.CellsWide, piece.CellsHigh);
+        const std::uint32_t cells =
+            CellsMask(piece.Col - BoardLeft, piece.Row - BoardTop, piece.CellsWide, piece.CellsHigh);
         if (OffBoard(piece) || (cells & busy) != 0) {
             return std::nullopt;
         }
         busy |= cells;
-        key |= PartsOf(ShapeOf(piece), (piece.Row - 4) * 4 + piece.Col - 4);
+        key |= PartsOf(ShapeOf(piece), (piece.Row - BoardTop) * BoardColumns + piece.Col - BoardLeft);
     }
     const std::int64_t at = Find(key);
     if (at < 0) {

@@ -47,6 +47,7 @@ bool TGame::Apply(const TMove& move)
     state.done.push_back(move);
     state.undone.clear();
     left.clear();
+    ahead.clear();
     state.solved = state.position.Won();
     Tell(TGameEvent::Moved, move);
     if (state.solved) {
@@ -66,8 +67,10 @@ bool TGame::Undo()
             Tell(TGameEvent::Refused);
             return false;
         }
+        TState leaving = std::move(state);
         state = std::move(left.back());
         left.pop_back();
+        ahead.push_back({std::move(leaving), state.undone.size()});
         Tell(TGameEvent::Selected);
         return true;
     }
@@ -88,6 +91,13 @@ bool TGame::Undo()
 
 bool TGame::Redo()
 {
+    if (!state.solved && !ahead.empty() && state.undone.size() == ahead.back().undoneThen) {
+        left.push_back(std::move(state));
+        state = std::move(ahead.back().game);
+        ahead.pop_back();
+        Tell(TGameEvent::Selected);
+        return true;
+    }
     if (state.solved || state.undone.empty()) {
         Tell(TGameEvent::Refused);
         return false;
@@ -112,6 +122,7 @@ bool TGame::Redo()
 void TGame::Reset()
 {
     left.clear();
+    ahead.clear();
     Start(state.puzzle);
     Tell(TGameEvent::Reset);
 }
@@ -122,6 +133,7 @@ bool TGame::Select(std::int32_t number)
         Tell(TGameEvent::Refused);
         return false;
     }
+    ahead.clear();
     left.push_back(std::move(state));
     if (left.size() > KeptLeftGames) {
         left.erase(left.begin());

@@ -55,6 +55,8 @@ public:
     // Takes back the last move; right after a puzzle change, brings back the
     // game that was left, with its moves and count. Refused once won.
     bool Undo();
+    // Makes the last move taken back again, or the puzzle change taken back,
+    // whichever Undo took back last.
     bool Redo();
     // The same puzzle from its start, with no history.
     void Reset();
@@ -76,7 +78,7 @@ public:
     const std::vector<TMove>& Done() const { return state.done; }
     const std::vector<TMove>& Undone() const { return state.undone; }
     bool CanUndo() const { return !state.solved && (!state.done.empty() || !left.empty()); }
-    bool CanRedo() const { return !state.solved && !state.undone.empty(); }
+    bool CanRedo() const { return !state.solved && (!state.undone.empty() || !ahead.empty()); }
 
 private:
     struct TState {
@@ -97,5 +99,13 @@ private:
     // Games left by a puzzle change, the latest last; only while no move
     // has been made since.
     std::vector<TState> left;
+    // Games whose puzzle change Undo took back, the latest last, each with
+    // how many undone moves the game it went back to had then: Redo takes
+    // those moves again first, as they were taken back after the change.
+    struct TAhead {
+        TState game;
+        std::size_t undoneThen = 0;
+    };
+    std::vector<TAhead> ahead;
     std::vector<IGameListener*> listeners;
 };

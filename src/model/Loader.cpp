@@ -26,21 +26,15 @@ std::int32_t StrToInt(std::string_view field)
 
 void ReadPuzzle(const std::vector<std::string>& lines, TPuzzleLayout& layout, TMap& map)
 {
-    // Pictures are numbered per size, in line order: index [wide - 1][high - 1].
-    std::int32_t picturesUsed[2][2] = {{0, 0}, {0, 0}};
     for (const std::string& line : lines) {
         const auto fields = SplitPuzzleLine(line);
         if (fields.size() == 5) {
             const char letter = fields[0].front();
             const std::int32_t wide = StrToInt(fields[1]);
             const std::int32_t high = StrToInt(fields[2]);
-            const std::int32_t column = Wrap32(std::int64_t{StrToInt(fields[3])} + 4);
-            const std::int32_t row = Wrap32(std::int64_t{StrToInt(fields[4])} + 4);
-            TPiece& piece = layout.Pieces.emplace_back(letter, wide, high, column, row);
-            if (wide >= 1 && wide <= 2 && high >= 1 && high <= 2) {
-                const std::int32_t k = ++picturesUsed[wide - 1][high - 1];
-                piece.PictureName = PictureName(wide, high, k);
-            }
+            const std::int32_t column = Wrap32(std::int64_t{StrToInt(fields[3])} + BoardLeft);
+            const std::int32_t row = Wrap32(std::int64_t{StrToInt(fields[4])} + BoardTop);
+            layout.Pieces.emplace_back(letter, wide, high, column, row);
             map.PlaceBlock(letter, column, row, wide, high);
         } else if (fields.size() == 4) {
             const char side = fields[1].front();

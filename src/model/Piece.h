@@ -4,7 +4,6 @@
 // picture on top of this.
 
 #include <cstdint>
-#include <string>
 
 class TPiece {
 public:
@@ -21,8 +20,6 @@ public:
     std::int32_t Row;
     std::int32_t CellsWide;
     std::int32_t CellsHigh;
-    // Resource name of the block's picture; empty for a size without pictures.
-    std::string PictureName;
 
 private:
     char letter;

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr std::int32_t BoardLeft = 4;
-constexpr std::int32_t BoardTop = 4;
-constexpr std::int32_t BoardRight = 8;  // first map column past the board
-constexpr std::int32_t BoardBottom = 9; // first map row past the board
-
 bool OnBoard(std::int64_t column, std::int64_t row)
 {
     return column >= BoardLeft && column < BoardRight && row >= BoardTop && row < BoardBottom;

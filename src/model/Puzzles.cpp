@@ -58,8 +58,3 @@ TLineFields SplitPuzzleLine(std::string_view line)
     }
     return fields;
 }
-
-std::string PictureName(std::int32_t wide, std::int32_t high, std::int32_t k)
-{
-    return "pic" + std::to_string(wide) + std::to_string(high) + "_" + std::to_string(k);
-}

@@ -43,7 +43,3 @@ private:
 // Splits a puzzle line at spaces: leading spaces are skipped, a run of spaces
 // separates like one, empty fields are not counted.
 TLineFields SplitPuzzleLine(std::string_view line);
-
-// Name of the picture resource of the k-th block (from 1, in line order) of
-// the size wide x high: "pic" + wide + high + "_" + k.
-std::string PictureName(std::int32_t wide, std::int32_t high, std::int32_t k);

@@ -4,7 +4,7 @@
 
 TCell LandingCell(char side, std::int32_t exitFirst)
 {
-    const std::int32_t along = Wrap32(std::int64_t{exitFirst} + 4);
+    const std::int32_t along = Wrap32(std::int64_t{exitFirst} + BoardLeft);
     switch (side) {
     case 'L':
         return {1, along};
@@ -32,23 +32,18 @@ TMove MoveTo(const TPiece& piece, const TCell& target)
     return {piece.Letter(), '?', 0};
 }
 
-TRelease ReleaseBlock(const TPiece& piece, std::int32_t left, std::int32_t top, const TBoardOrigin& origin,
-                      std::int32_t exitFirst)
+TRelease ReleaseAt(const TPiece& piece, const TCell& at, std::int32_t exitFirst)
 {
     TRelease release;
     char side = 0;
     if (piece.IsSquare()) {
-        // One pixel past an edge is enough; only the map's ranges decide
-        // whether the block could get there.
-        const std::int64_t boardRight = std::int64_t{origin.ShiftX} + std::int64_t{4} * CellSize;
-        const std::int64_t boardBottom = std::int64_t{origin.ShiftY} + std::int64_t{5} * CellSize;
-        if (left < origin.ShiftX) {
+        if (at.Column < BoardLeft) {
             side = 'L';
-        } else if (left > boardRight - std::int64_t{2} * CellSize) {
+        } else if (std::int64_t{at.Column} + 2 > BoardRight) {
             side = 'R';
-        } else if (top < origin.ShiftY) {
+        } else if (at.Row < BoardTop) {
             side = 'U';
-        } else if (top > boardBottom - std::int64_t{2} * CellSize) {
+        } else if (std::int64_t{at.Row} + 2 > BoardBottom) {
             side = 'D';
         }
     }
@@ -56,11 +51,7 @@ TRelease ReleaseBlock(const TPiece& piece, std::int32_t left, std::int32_t top, 
         release.Target = LandingCell(side, exitFirst);
         release.Won = true;
     } else {
-        // Half a cell rounds toward the larger index; the division truncates
-        // toward zero.
-        const std::int64_t half = CellSize / 2;
-        release.Target.Column = Wrap32((std::int64_t{left} - origin.ShiftX + half) / CellSize + 4);
-        release.Target.Row = Wrap32((std::int64_t{top} - origin.ShiftY + half) / CellSize + 4);
+        release.Target = at;
     }
     release.Move = MoveTo(piece, release.Target);
     if (release.Target.Column != piece.Col && release.Target.Row != piece.Row) {

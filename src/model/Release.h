@@ -1,8 +1,8 @@
 #pragma once
 // The one rule that turns a released block into a move: the 2 x 2 block
 // pushed past the board's edge lands on the landing cells and wins; any
-// other release snaps to the nearest cell. The window's release, the solver
-// and the records server's checks all go through here.
+// other block comes to rest on the cell it was brought to. The drag, the
+// keys, the solver and the records server's checks all go through here.
 
 #include "model/Move.h"
 #include "model/Piece.h"
@@ -21,16 +21,11 @@ struct TRelease {
     bool Won = false;  // the 2 x 2 block has left the board
 };
 
-// Where the board lies in pixels: the top-left pixel of board cell (0, 0).
-struct TBoardOrigin {
-    std::int32_t ShiftX = 0;
-    std::int32_t ShiftY = 0;
-};
-
-// The release of a block whose pixel rectangle has its top-left corner at
-// (left, top). exitFirst is the first exit index of the opening.
-TRelease ReleaseBlock(const TPiece& piece, std::int32_t left, std::int32_t top, const TBoardOrigin& origin,
-                      std::int32_t exitFirst);
+// The release of a piece whose top-left corner was brought to the map cell
+// at. The 2 x 2 block with a cell off the board has left it on that side
+// (left and right before up and down). exitFirst is the first exit index of
+// the opening.
+TRelease ReleaseAt(const TPiece& piece, const TCell& at, std::int32_t exitFirst);
 
 // The map cell on which the 2 x 2 block comes to rest after leaving the board
 // on the given side: the far end of the strip, aligned with the opening.

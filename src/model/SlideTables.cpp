@@ -1,5 +1,6 @@
 #include "model/SlideTables.h"
 
+#include "model/Geometry.h"
 #include "model/Release.h"
 
 namespace SlideRules {
@@ -37,10 +38,11 @@ void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
         auto& behind = tables.Behind[static_cast<std::size_t>(cell)];
         std::uint8_t count = 0;
         for (std::size_t d = 0; d < 4; ++d) {
-            const std::int32_t column = cell % 4 - StepColumn(Directions[d]);
-            const std::int32_t row = cell / 4 - StepRow(Directions[d]);
+            const std::int32_t column = cell % BoardColumns - StepColumn(Directions[d]);
+            const std::int32_t row = cell / BoardColumns - StepRow(Directions[d]);
             if (column >= 0 && column < 4 && row >= 0 && row < 5) {
-                behind[count++] = static_cast<std::uint8_t>(d * 32 + static_cast<std::size_t>(row * 4 + column));
+                behind[count++] =
+                    static_cast<std::uint8_t>(d * 32 + static_cast<std::size_t>(row * BoardColumns + column));
             }
         }
         behind[4] = count;
@@ -49,9 +51,9 @@ void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
         const std::int32_t wide = ShapeWide(shape);
         const std::int32_t high = ShapeHigh(shape);
         for (std::int32_t cell = 0; cell < BoardCells; ++cell) {
-            const std::int32_t column = cell % 4;
-            const std::int32_t row = cell / 4;
-            if (column + wide > 4 || row + high > 5) {
+            const std::int32_t column = cell % BoardColumns;
+            const std::int32_t row = cell / BoardColumns;
+            if (column + wide > BoardColumns || row + high > BoardRows) {
                 continue;
             }
             const std::uint32_t own = CellsMask(column, row, wide, high);
@@ -60,8 +62,8 @@ void BuildTables(const TMap& empty, std::int32_t exitFirst, TTables& tables)
             tables.Covers[s][c] = own;
             tables.Parts[s][c] = PartsOf(shape, cell);
             TMap alone = empty;
-            alone.PlaceBlock('A', column + 4, row + 4, wide, high);
-            const TPiece piece('A', wide, high, column + 4, row + 4);
+            alone.PlaceBlock('A', column + BoardLeft, row + BoardTop, wide, high);
+            const TPiece piece('A', wide, high, column + BoardLeft, row + BoardTop);
             for (std::size_t d = 0; d < 4; ++d) {
                 const char direction = Directions[d];
                 TSlide& slide = tables.Slides[s][c][d];

@@ -1,5 +1,6 @@
 #include "model/Solver.h"
 
+#include "model/Geometry.h"
 #include "model/Release.h"
 #include "model/SlideTables.h"
 
@@ -90,8 +91,8 @@ struct TNode {
 
 TMove MoveBetween(char letter, std::int32_t from, std::int32_t to)
 {
-    const std::int32_t dc = to % 4 - from % 4;
-    const std::int32_t dr = to / 4 - from / 4;
+    const std::int32_t dc = to % BoardColumns - from % BoardColumns;
+    const std::int32_t dr = to / BoardColumns - from / BoardColumns;
     if (dc != 0) {
         return {letter, dc > 0 ? 'R' : 'L', dc > 0 ? dc : -dc};
     }
@@ -245,14 +246,16 @@ std::optional<std::vector<TMove>> Solve(const TPosition& start)
     std::int32_t squareAt = 0;
     for (const TPiece& piece : start.Pieces()) {
         const TShape shape = ShapeOf(piece);
-        const std::int32_t column = piece.Col - 4;
-        const std::int32_t row = piece.Row - 4;
-        if (shape == NoShape || column < 0 || row < 0 || column + piece.CellsWide > 4 || row + piece.CellsHigh > 5) {
+        const std::int32_t column = piece.Col - BoardLeft;
+        const std::int32_t row = piece.Row - BoardTop;
+        if (shape == NoShape || column < 0 || row < 0 || column + piece.CellsWide > BoardColumns ||
+            row + piece.CellsHigh > BoardRows) {
             return std::nullopt;
         }
         const std::uint32_t cells = CellsMask(column, row, piece.CellsWide, piece.CellsHigh);
         for (std::int32_t i = 0; i < BoardCells; ++i) {
-            if ((cells >> i & 1u) != 0 && start.Map().Cell(i % 4 + 4, i / 4 + 4) != piece.Letter()) {
+            if ((cells >> i & 1u) != 0 &&
+                start.Map().Cell(i % BoardColumns + BoardLeft, i / BoardColumns + BoardTop) != piece.Letter()) {
                 return std::nullopt;
             }
         }
@@ -260,7 +263,7 @@ std::optional<std::vector<TMove>> Solve(const TPosition& start)
             return std::nullopt;
         }
         occupied |= cells;
-        const std::int32_t cell = row * 4 + column;
+        const std::int32_t cell = row * BoardColumns + column;
         key |= PartsOf(shape, cell);
         letterAt[static_cast<std::size_t>(cell)] = piece.Letter();
         if (shape == Square) {
@@ -275,7 +278,7 @@ std::optional<std::vector<TMove>> Solve(const TPosition& start)
     // The walls and the strip of the position, with an empty board.
     TMap empty = start.Map();
     for (std::int32_t i = 0; i < BoardCells; ++i) {
-        empty.PlaceBlock('S', i % 4 + 4, i / 4 + 4, 1, 1);
+        empty.PlaceBlock('S', i % BoardColumns + BoardLeft, i / BoardColumns + BoardTop, 1, 1);
     }
     BuildTables(empty, start.ExitFirst(), *tables);
 

@@ -1,11 +1,13 @@
 #include "platform/Sound.h"
 #include "platform/Replaceable.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,8 @@ struct TAudioSound::TLookupState {
     std::condition_variable answered;
     bool done = false;
     std::unique_ptr<ISoundDevice> answer;
+    // Who takes the answer over when it comes; none once it is gone.
+    TAudioSound* owner = nullptr;
 };
 
 TAudioSound::TAudioSound(TLookup deviceLookup) : lookup(std::move(deviceLookup)) {}
@@ -37,6 +41,7 @@ TAudioSound::~TAudioSound()
     // moment to finish; one stuck in a silent server is left behind.
     if (state) {
         std::unique_lock<std::mutex> guard(state->lock);
+        state->owner = nullptr;
         state->answered.wait_for(guard, std::chrono::seconds(2), [this] { return state->done; });
     }
 }
@@ -47,6 +52,7 @@ void TAudioSound::Prepare()
         return;
     }
     state = std::make_shared<TLookupState>();
+    state->owner = this;
     // Detached: a look-up stuck in a silent server must not hold up the exit
     // either. The thread keeps the shared state alive for as long as it runs.
     std::thread([answerTo = state, ask = lookup] {
@@ -57,6 +63,23 @@ void TAudioSound::Prepare()
             answerTo->done = true;
         }
         answerTo->answered.notify_all();
+        // Sounds asked for meanwhile go to the device now, not at the next
+        // sound, which may never come.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [answerTo] {
+                    TAudioSound* owner = nullptr;
+                    {
+                        const std::lock_guard<std::mutex> guard(answerTo->lock);
+                        owner = answerTo->owner;
+                    }
+                    if (owner != nullptr) {
+                        owner->TakeAnswer();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }).detach();
 }
 
@@ -83,13 +106,41 @@ bool TAudioSound::Playing() const
 void TAudioSound::Play(const QByteArray& wav)
 {
     Prepare();
-    if (!device) {
+    if (!TakeAnswer()) {
+        if (waiting.size() < MaxWaiting) {
+            waiting.push_back({wav, std::chrono::steady_clock::now()});
+        }
+        return;
+    }
+    Hand(wav);
+}
+
+bool TAudioSound::TakeAnswer()
+{
+    if (device) {
+        return true;
+    }
+    if (!state) {
+        return false;
+    }
+    {
         const std::lock_guard<std::mutex> guard(state->lock);
         if (!state->done) {
-            return;
+            return false;
         }
         device = std::move(state->answer);
     }
+    const auto now = std::chrono::steady_clock::now();
+    for (const TWaiting& sound : std::exchange(waiting, {})) {
+        if (now - sound.asked <= MaxWait) {
+            Hand(sound.wav);
+        }
+    }
+    return true;
+}
+
+void TAudioSound::Hand(const QByteArray& wav)
+{
     if (!*device) {
         return;
     }

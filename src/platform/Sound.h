@@ -3,10 +3,12 @@
 // can see what would have been played and in which order.
 
 #include <QByteArray>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/SoundDevice.h"
 
@@ -33,13 +35,18 @@ void PrepareSound();
 
 // The real audio output. The default device is asked for once, on a thread
 // of its own (which also loads the module that can talk to the sound
-// server); until the answer is in, sounds are dropped rather than waited
-// for. Clips go to the device's queue and are heard in order.
+// server); until the answer is in, the last few sounds asked for wait beside
+// it and go to the device once it answers, unless they are stale by then.
+// Clips go to the device's queue and are heard in order.
 class TAudioSound final : public ISound {
 public:
     // Returns nullptr when there is no output.
     using TLookup = std::function<std::unique_ptr<ISoundDevice>()>;
     enum class TOutput { NotAsked, Pending, None, Ready };
+    // How many sounds wait for the look-up's answer, and for how long: a
+    // click heard a second after its move is no longer the move's.
+    static constexpr std::size_t MaxWaiting = 4;
+    static constexpr std::chrono::milliseconds MaxWait{1000};
 
     explicit TAudioSound(TLookup lookup);
     ~TAudioSound() override;
@@ -57,12 +64,22 @@ public:
 
 private:
     struct TLookupState;
+    struct TWaiting {
+        QByteArray wav;
+        std::chrono::steady_clock::time_point asked;
+    };
+
+    // Takes the look-up's answer over once it is in and hands the device the
+    // sounds that waited for it; false while the look-up still runs.
+    bool TakeAnswer();
+    void Hand(const QByteArray& wav);
 
     TLookup lookup;
     std::shared_ptr<TLookupState> state;
     // Set once the look-up's answer has been taken over from its thread.
     std::optional<std::unique_ptr<ISoundDevice>> device;
     std::int64_t clipsQueued = 0;
+    std::vector<TWaiting> waiting;
 };
 
 // The real output behind Sound().

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <functional>
 
 namespace {
 
@@ -112,8 +113,10 @@ TEST_F(AssistTest, TheFirstAxisChosenHoldsUntilTheBlockIsPutDown)
         const std::int32_t col = h.Col;
         const std::int32_t row = h.Row;
         CursorTo(col - 4, row - 4);
+        ASSERT_GT(form->map().MoveRange('H', 'R', h.CellsWide, h.CellsHigh), 0);
+        ASSERT_GT(form->map().MoveRange('H', 'D', h.CellsWide, h.CellsHigh), 0);
         Key(*form, Qt::Key_Space);
-        ASSERT_EQ(form->movableAxes(), 2);
+        ASSERT_TRUE(Assist().Keyboard().Carrying());
         Key(*form, c.first);
         Key(*form, c.then);
         Key(*form, Qt::Key_Space);
@@ -220,4 +223,56 @@ TEST_F(AssistTest, F1ListsEveryKey)
     Key(*form, Qt::Key_F1);
     EXPECT_EQ(Assist().HelpWindow(), help);
     EXPECT_TRUE(help->isVisible());
+}
+
+TEST_F(AssistTest, RedoAfterUndoingAPuzzleChangeMakesTheChangeAgain)
+{
+    const auto path = SolvePuzzle(*form->puzzles, 1);
+    Slide(path[0]);
+    Key(*form, Qt::Key_PageDown);
+    ASSERT_EQ(form->gameLevel(), 2);
+    Key(*form, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form->gameLevel(), 1);
+    EXPECT_EQ(form->movedSteps(), 1);
+    Key(*form, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->gameLevel(), 2);
+    EXPECT_EQ(form->movedSteps(), 0);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 2");
+    EXPECT_TRUE(Consistent(*form));
+}
+
+TEST_F(AssistTest, TheBoardHasTheKeysAgainOnceTheHelpOrTheBestsClose)
+{
+    struct TCase {
+        const char* what;
+        std::function<QWidget*()> open;
+    };
+    const TCase cases[] = {
+        {"help", [this]() -> QWidget* {
+             QTest::keyClick(form->ComboBox1, Qt::Key_F1);
+             return Assist().HelpWindow();
+         }},
+        {"bests", [this]() -> QWidget* {
+             Assist().OpenBests();
+             return Assist().BestsWindow();
+         }},
+    };
+    for (const TCase& c : cases) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << c.what;
+        // Opened while the puzzle list has the keys.
+        form->ComboBox1->setFocus();
+        ASSERT_EQ(form->focusWidget(), form->ComboBox1) << c.what;
+        QWidget* window = c.open();
+        ASSERT_NE(window, nullptr) << c.what;
+        ASSERT_TRUE(window->isVisible()) << c.what;
+        window->close();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form->focusWidget() == form->PaintBox1; }, 2000)) << c.what;
+        // A key then plays on the board instead of switching the puzzle.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << c.what;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(form->gameLevel(), 1) << c.what;
+    }
 }

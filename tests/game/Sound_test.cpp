@@ -228,6 +228,55 @@ TEST(AudioSound, SilentAndNeverWaitingWithoutAnAnswerOrADevice)
     EXPECT_FALSE(sound.Playing());
 }
 
+// Sounds asked for while the look-up still runs wait for its answer and are
+// handed over in order as soon as it comes, without another sound to carry
+// them; a sound that waited too long to belong to its move is not.
+TEST(AudioSound, SoundsAskedBeforeTheDeviceAnswersArePlayedInOrderOnceItDoes)
+{
+    class TKeeper final : public ISoundDevice {
+    public:
+        explicit TKeeper(std::vector<std::int64_t>& heard) : lengths(heard) {}
+        bool Supports(const TWavClip&) const override { return true; }
+        void Queue(const TWavClip& clip) override { lengths.push_back(clip.DurationMs()); }
+        bool Busy() const override { return false; }
+
+    private:
+        std::vector<std::int64_t>& lengths;
+    };
+    struct TCase {
+        const char* what;
+        std::int32_t waitMs; // between the sounds asked for and the answer
+        std::vector<std::int64_t> handed;
+    };
+    const TCase cases[] = {
+        {"answered soon", 50, {100, 200, 300}},
+        {"answered after the sounds went stale", 1300, {}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::int64_t> heard;
+        std::atomic<bool> answer = false;
+        TAudioSound sound([&] {
+            while (!answer) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return std::unique_ptr<ISoundDevice>(new TKeeper(heard));
+        });
+        for (const std::int32_t ms : {100, 200, 300}) {
+            sound.Play(Silence(ms));
+        }
+        EXPECT_EQ(sound.ClipsQueued(), 0) << c.what;
+        QTest::qWait(c.waitMs);
+        answer = true;
+        ASSERT_TRUE(Answered(sound)) << c.what;
+        // Handed over by the event loop alone, not by a later Play.
+        const auto handed = static_cast<std::int64_t>(c.handed.size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sound.ClipsQueued() == handed; }, 2000)) << c.what;
+        QTest::qWait(50);
+        EXPECT_EQ(heard, c.handed) << c.what;
+        EXPECT_EQ(sound.ClipsQueued(), handed) << c.what;
+    }
+}
+
 // The module is found from the program's own place, and one that is missing,
 // is no library or is not ours leaves the game silent instead of stopping it.
 TEST(SoundModule, FoundInTheBuildTreeAndRefusedWhenUnfit)

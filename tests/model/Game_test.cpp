@@ -144,6 +144,54 @@ TEST_F(Game, UndoRightAfterAPuzzleChangeBringsBackTheGameThatWasLeft)
     EXPECT_FALSE(game.Undo());
 }
 
+TEST_F(Game, RedoBringsBackAPuzzleChangeInTheOrderUndoTookThingsBack)
+{
+    ASSERT_TRUE(game.Apply(JLeft));
+    ASSERT_TRUE(game.Select(3));
+    ASSERT_TRUE(game.Select(5));
+    const auto fifth = Grid(game.Position());
+
+    // Back to puzzle 1, then its move taken back too.
+    ASSERT_TRUE(game.Undo());
+    ASSERT_TRUE(game.Undo());
+    ASSERT_EQ(game.Puzzle(), 1);
+    ASSERT_TRUE(game.Undo());
+    ASSERT_EQ(game.Moves(), 0);
+
+    // Forward again in the opposite order: the move, puzzle 3, puzzle 5.
+    ASSERT_TRUE(game.CanRedo());
+    ASSERT_TRUE(game.Redo());
+    EXPECT_EQ(game.Puzzle(), 1);
+    EXPECT_EQ(game.Done(), std::vector<TMove>{JLeft});
+    ASSERT_TRUE(game.Redo());
+    EXPECT_EQ(game.Puzzle(), 3);
+    ASSERT_TRUE(game.Redo());
+    EXPECT_EQ(game.Puzzle(), 5);
+    EXPECT_EQ(Grid(game.Position()), fifth);
+    EXPECT_FALSE(game.CanRedo());
+    EXPECT_FALSE(game.Redo());
+
+    // And back once more: the changes redone can be undone again.
+    ASSERT_TRUE(game.Undo());
+    ASSERT_TRUE(game.Undo());
+    EXPECT_EQ(game.Puzzle(), 1);
+    EXPECT_EQ(game.Moves(), 1);
+
+    // A move forgets the changes still ahead.
+    ASSERT_TRUE(game.Undo());
+    ASSERT_TRUE(game.Apply(JRight));
+    EXPECT_FALSE(game.CanRedo());
+    EXPECT_FALSE(game.Redo());
+    EXPECT_EQ(game.Puzzle(), 1);
+
+    const std::vector<TGameEvent> changes = {TGameEvent::Moved,    TGameEvent::Selected, TGameEvent::Selected,
+                                             TGameEvent::Selected, TGameEvent::Selected, TGameEvent::Undone,
+                                             TGameEvent::Redone,   TGameEvent::Selected, TGameEvent::Selected,
+                                             TGameEvent::Refused,  TGameEvent::Selected, TGameEvent::Selected,
+                                             TGameEvent::Undone,   TGameEvent::Moved,    TGameEvent::Refused};
+    EXPECT_EQ(log.events, changes);
+}
+
 TEST_F(Game, AMoveAfterAPuzzleChangeEndsTheWayBack)
 {
     ASSERT_TRUE(game.Apply(JLeft));

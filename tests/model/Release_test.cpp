@@ -1,73 +1,55 @@
-#include "ModelSupport.h"
 #include "model/Release.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr TBoardOrigin origin{136, 129};
-
-// Pixel top-left of a map cell with the game's board origin.
-std::int32_t PixelX(std::int32_t column)
-{
-    return origin.ShiftX + 40 * (column - 4);
-}
-std::int32_t PixelY(std::int32_t row)
-{
-    return origin.ShiftY + 40 * (row - 4);
-}
-
-struct TReleaseCase {
+struct TCellCase {
     const char* Name;
     TPiece Piece;
-    std::int32_t Dx; // pixels from the piece's cell where it is released
-    std::int32_t Dy;
+    TCell At; // map cell the piece's top-left corner was brought to
     std::int32_t ExitFirst;
     TRelease Expected;
 };
 
-// 1 x 1 block B at map (5, 5); 2 x 2 block F at map (5, 5) and at the edges.
-const TReleaseCase releaseCases[] = {
-    {"StaysInItsCell", {'B', 1, 1, 5, 5}, 0, 0, 1, {{5, 5}, {'B', '?', 0}, false}},
-    {"NineteenRightStays", {'B', 1, 1, 5, 5}, 19, 0, 1, {{5, 5}, {'B', '?', 0}, false}},
-    {"TwentyRightMoves", {'B', 1, 1, 5, 5}, 20, 0, 1, {{6, 5}, {'B', 'R', 1}, false}},
-    {"TwentyLeftStays", {'B', 1, 1, 5, 5}, -20, 0, 1, {{5, 5}, {'B', '?', 0}, false}},
-    {"TwentyOneLeftMoves", {'B', 1, 1, 5, 5}, -21, 0, 1, {{4, 5}, {'B', 'L', 1}, false}},
-    {"TwentyDownMoves", {'B', 1, 1, 5, 5}, 0, 20, 1, {{5, 6}, {'B', 'D', 1}, false}},
-    {"TwoCellsUp", {'B', 1, 1, 5, 6}, 0, -80, 1, {{5, 4}, {'B', 'U', 2}, false}},
-    // A 1 x 1 block outside the board only snaps; it never lands.
-    {"SmallBlockPastTheEdgeSnaps", {'A', 1, 1, 4, 4}, -1, 0, 0, {{4, 4}, {'A', '?', 0}, false}},
-    {"SquareInsideSnaps", {'F', 2, 2, 5, 5}, 25, 0, 1, {{6, 5}, {'F', 'R', 1}, false}},
-    {"SquareOnePixelPastTheTop", {'F', 2, 2, 5, 4}, 0, -1, 1, {{5, 1}, {'F', 'U', 3}, true}},
-    {"SquarePastTheTopFromLower", {'F', 2, 2, 5, 5}, 0, -41, 1, {{5, 1}, {'F', 'U', 4}, true}},
-    {"SquarePastTheBottom", {'F', 2, 2, 5, 7}, 0, 1, 1, {{5, 10}, {'F', 'D', 3}, true}},
-    {"SquarePastTheLeft", {'F', 2, 2, 4, 4}, -1, 0, 0, {{1, 4}, {'F', 'L', 3}, true}},
-    {"SquarePastTheRight", {'F', 2, 2, 6, 6}, 1, 0, 2, {{9, 6}, {'F', 'R', 3}, true}},
-    // Left of the board is tested before above it.
-    {"LeftWinsOverUp", {'F', 2, 2, 4, 4}, -1, -1, 0, {{1, 4}, {'F', 'L', 3}, true}},
+// The board is map columns 4..7 and rows 4..8.
+const TCellCase cellCases[] = {
+    {"StaysInItsCell", {'B', 1, 1, 5, 5}, {5, 5}, 1, {{5, 5}, {'B', '?', 0}, false}},
+    {"OneRight", {'B', 1, 1, 5, 5}, {6, 5}, 1, {{6, 5}, {'B', 'R', 1}, false}},
+    {"TwoUp", {'B', 1, 2, 5, 7}, {5, 5}, 1, {{5, 5}, {'B', 'U', 2}, false}},
+    // Only the 2 x 2 block leaves the board; any other piece rests where it was brought.
+    {"SmallBlockOffTheBoardRests", {'A', 1, 1, 4, 4}, {3, 4}, 0, {{3, 4}, {'A', 'L', 1}, false}},
+    {"SquareOnTheBoardRests", {'F', 2, 2, 5, 5}, {6, 5}, 1, {{6, 5}, {'F', 'R', 1}, false}},
+    {"SquareOnTheLastRowRests", {'F', 2, 2, 5, 5}, {5, 7}, 1, {{5, 7}, {'F', 'D', 2}, false}},
+    {"SquarePastTheTop", {'F', 2, 2, 5, 4}, {5, 3}, 1, {{5, 1}, {'F', 'U', 3}, true}},
+    {"SquarePastTheBottom", {'F', 2, 2, 6, 7}, {6, 8}, 2, {{6, 10}, {'F', 'D', 3}, true}},
+    {"SquarePastTheLeft", {'F', 2, 2, 4, 4}, {3, 4}, 0, {{1, 4}, {'F', 'L', 3}, true}},
+    {"SquarePastTheRight", {'F', 2, 2, 6, 6}, {7, 6}, 2, {{9, 6}, {'F', 'R', 3}, true}},
+    // Far past the edge still lands on the landing cell.
+    {"SquareFarPastTheLeft", {'F', 2, 2, 4, 5}, {1, 5}, 1, {{1, 5}, {'F', 'L', 3}, true}},
+    {"LeftBeforeUp", {'F', 2, 2, 4, 4}, {3, 3}, 0, {{1, 4}, {'F', 'L', 3}, true}},
     // A landing cell no single slide reaches: the block goes back.
-    {"NoStraightSlideStays", {'F', 2, 2, 6, 4}, 0, -1, 0, {{6, 4}, {'F', '?', 0}, false}},
+    {"NoStraightSlideStays", {'F', 2, 2, 6, 4}, {6, 3}, 0, {{6, 4}, {'F', '?', 0}, false}},
+    {"DiagonalStays", {'B', 1, 1, 5, 5}, {6, 6}, 0, {{5, 5}, {'B', '?', 0}, false}},
 };
 
-// Failure messages name the case rather than dumping its bytes.
-void PrintTo(const TReleaseCase& t, std::ostream* out)
+void PrintTo(const TCellCase& t, std::ostream* out)
 {
     *out << t.Name;
 }
 
-class Release : public ::testing::TestWithParam<TReleaseCase> {};
+class Release : public ::testing::TestWithParam<TCellCase> {};
 
-TEST_P(Release, TurnsThePixelPositionIntoAMove)
+TEST_P(Release, TurnsTheCellReachedIntoAMove)
 {
-    const TReleaseCase& t = GetParam();
-    const TRelease got =
-        ReleaseBlock(t.Piece, PixelX(t.Piece.Col) + t.Dx, PixelY(t.Piece.Row) + t.Dy, origin, t.ExitFirst);
+    const TCellCase& t = GetParam();
+    const TRelease got = ReleaseAt(t.Piece, t.At, t.ExitFirst);
     EXPECT_EQ(got.Target, t.Expected.Target);
     EXPECT_EQ(got.Move, t.Expected.Move);
     EXPECT_EQ(got.Won, t.Expected.Won);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Release, ::testing::ValuesIn(releaseCases),
+INSTANTIATE_TEST_SUITE_P(Cases, Release, ::testing::ValuesIn(cellCases),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(LandingCell, LiesAtTheFarEndOfTheStripAlignedWithTheOpening)
