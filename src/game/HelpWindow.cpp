@@ -10,10 +10,13 @@
 const std::vector<std::pair<QString, QString>>& GameKeys()
 {
     static const std::vector<std::pair<QString, QString>> keys = [] {
-        std::vector<std::pair<QString, QString>> rows = BoardKeys();
+        std::vector<std::pair<QString, QString>> rows;
+        for (const auto& [key, action] : BoardKeys()) {
+            rows.emplace_back(CommandText(key), CommandText(action));
+        }
         for (const TCommandRow& row : CommandTable()) {
             if (!row.keys.isEmpty()) {
-                rows.emplace_back(row.keys, row.text);
+                rows.emplace_back(CommandText(row.keys), CommandText(row.text));
             }
         }
         return rows;
@@ -23,10 +26,10 @@ const std::vector<std::pair<QString, QString>>& GameKeys()
 
 THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle("Morvask Help");
+    setWindowTitle(tr("Morvask Help"));
     auto* layout = new QVBoxLayout(this);
-    auto* rule = new QLabel("Drag the blocks with the mouse, or play with the keys. Bring the 2 x 2 block "
-                            "into the shaded area to win.",
+    auto* rule = new QLabel(tr("Drag the blocks with the mouse, or play with the keys. Bring the 2 x 2 block "
+                            "into the shaded area to win."),
                             this);
     rule->setWordWrap(true);
     layout->addWidget(rule);
@@ -40,7 +43,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
         ++row;
     }
     layout->addLayout(grid);
-    auto* fairPlay = new QLabel("A hint or the solution shown keeps that game off Your Bests and the records.", this);
+    auto* fairPlay = new QLabel(tr("A hint or the solution shown keeps that game off Your Bests and the records."), this);
     fairPlay->setWordWrap(true);
     layout->addWidget(fairPlay);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -125,6 +125,11 @@ public:
     void PaintBox1MouseDown(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
     void PaintBox1MouseMove(Qt::MouseButtons held, std::int32_t x, std::int32_t y);
     void PaintBox1MouseUp(Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y);
+    // Tells a screen reader what the board holds now: every block, the
+    // keyboard cursor and the block picked up.
+    void DescribeBoard();
+    // Tells a screen reader that the block cannot go that way ('L', 'R', 'U', 'D').
+    void AnnounceRefused(char letter, char direction);
     // Ends a drag whose release will not come (the window lost the mouse or
     // the focus): the block goes back to the cell it came from.
     void CancelDrag();
@@ -160,6 +165,7 @@ private:
     void BuildControls();
     TBoardGeometry Geometry() const;
     void ShowMoves();
+    void Announce(const TGameChange& change);
     void ShowSettled(TBlock& block);
     void FitOuterSize();
     void PlaceOnScreen(const QScreen* screen, const QSize& frame);
