@@ -37,7 +37,13 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
     grid->setHorizontalSpacing(16);
     int row = 0;
     for (const auto& [key, action] : GameKeys()) {
-        auto* keyLabel = new QLabel("<b>" + key.toHtmlEscaped() + "</b>", this);
+        // Bold by its font, not by markup, so that the label measures and
+        // makes room for the text it shows.
+        auto* keyLabel = new QLabel(key, this);
+        keyLabel->setTextFormat(Qt::PlainText);
+        QFont bold = keyLabel->font();
+        bold.setBold(true);
+        keyLabel->setFont(bold);
         grid->addWidget(keyLabel, row, 0);
         grid->addWidget(new QLabel(action, this), row, 1);
         ++row;
