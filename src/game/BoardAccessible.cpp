@@ -107,50 +107,13 @@ private:
     TPaintBox* box;
 };
 
-// The main window keeps helpers from its first layout out of sight (a text
-// box parked off the window, a hidden button): a reader must not offer them.
-class TGameWindowAccessible final : public QAccessibleWidget {
-public:
-    explicit TGameWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
-
-    int childCount() const override { return static_cast<int>(Shown().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        const QList<QWidget*> shown = Shown();
-        return index >= 0 && index < shown.size() ? QAccessible::queryAccessibleInterface(shown[index]) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        if (child == nullptr || !child->object() || !child->object()->isWidgetType()) {
-            return -1;
-        }
-        return static_cast<int>(Shown().indexOf(static_cast<QWidget*>(child->object())));
-    }
-
-private:
-    QList<QWidget*> Shown() const
-    {
-        QList<QWidget*> shown;
-        const QRect inside = widget()->rect();
-        for (QWidget* child : widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!child->isWindow() && !child->isHidden() && child->geometry().intersects(inside)) {
-                shown.push_back(child);
-            }
-        }
-        return shown;
-    }
-};
-
-QAccessibleInterface* GameFactory(const QString& className, QObject* object)
+QAccessibleInterface* BoardFactory(const QString& className, QObject* object)
 {
     if (object == nullptr || !object->isWidgetType()) {
         return nullptr;
     }
     if (className == QLatin1String("TPaintBox")) {
         return new TBoardAccessible(static_cast<TPaintBox*>(object));
-    }
-    if (className == QLatin1String("TForm1")) {
-        return new TGameWindowAccessible(static_cast<QWidget*>(object));
     }
     return nullptr;
 }
@@ -160,7 +123,7 @@ QAccessibleInterface* GameFactory(const QString& className, QObject* object)
 void InstallBoardAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(GameFactory);
+        QAccessible::installFactory(BoardFactory);
         return true;
     }();
     Q_UNUSED(installed);

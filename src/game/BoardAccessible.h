@@ -1,8 +1,7 @@
 #pragma once
 // What a screen reader is told about the board: a named, focusable board
 // whose children are its blocks, the keyboard cursor and the block picked up,
-// each with its own name and place, and what the last move did; and a main
-// window that offers only the controls a player can see.
+// each with its own name and place, and what the last move did.
 
 #include <QAccessible>
 #include <QRect>
@@ -22,6 +21,5 @@ struct TBoardItem {
     bool operator==(const TBoardItem&) const = default;
 };
 
-// Makes the board's interface for every TPaintBox, and the main window's,
-// which leaves out the helpers kept out of sight; installed once.
+// Makes the board's interface for every TPaintBox; installed once.
 void InstallBoardAccessibility();

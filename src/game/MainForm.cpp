@@ -118,6 +118,9 @@ void TForm1::BuildControls()
     Memo1->setTabChangesFocus(true);
     // Out of sight: the board, not the box, takes the keys.
     Memo1->setFocusPolicy(Qt::NoFocus);
+    HideFromReaders(*Memo1);
+    // A reader is offered what a player can see, not the layout's helpers.
+    OfferShownChildrenOnly(*this, QAccessible::Window);
 
     Label1 = new QLabel(tr("Select Game:"), this);
     // The label sizes itself to its text; the substitute font runs a little

@@ -1,5 +1,7 @@
 #include "records/WinMsg.h"
 
+#include "platform/Accessible.h"
+
 #include <QBuffer>
 #include <QFrame>
 #include <QGuiApplication>
@@ -33,8 +35,11 @@ QFrame* MakePanel(QWidget* parent, const QString& caption, const QRect& geometry
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
     SetFixedColours(*panel, colour);
-    // The caption the panel was given stays, hidden behind its button.
+    // The caption the panel was given stays, hidden behind its button, and
+    // so it is kept from a screen reader too.
+    OfferShownChildrenOnly(*panel, QAccessible::Border);
     auto* label = new QLabel(caption, panel);
+    HideFromReaders(*label);
     label->setGeometry(0, 0, geometry.width(), geometry.height());
     label->setAlignment(Qt::AlignCenter);
     return panel;
@@ -108,6 +113,8 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
       submitAddress(QString::fromLatin1(recordsSiteBase) + QStringLiteral("submit.php")), game(gameInfo)
 {
     setWindowTitle(tr("WinMessage"));
+    // The wait message is offered to a reader only while it is shown.
+    OfferShownChildrenOnly(*this, QAccessible::Dialog);
     setFixedSize(434, 258);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(15);

@@ -38,7 +38,7 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 cd "$work"
 
 status=0
-for dialog in config about main; do
+for dialog in config about win main; do
   echo "== $dialog"
   if [ "$dialog" = main ]; then program=$game; else program=$show; fi
   timeout 60 dbus-run-session -- bash -c '

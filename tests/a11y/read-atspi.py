@@ -3,7 +3,7 @@ reader would and checks that every control is there with its role and name,
 that nothing unnamed or hidden is announced, and that Tab visits the controls
 in order. On the main window a move made with the keys must reach the bus.
 
-usage: read-atspi.py config|about|main
+usage: read-atspi.py config|about|win|main
 """
 
 import subprocess
@@ -42,6 +42,23 @@ EXPECTED = {
         ],
         "start": "OK",
         "tab": ["Visit our web site", "OK"],
+    },
+    "win": {
+        "title": "WinMessage",
+        "controls": [
+            ("label", "Congratulation!"),
+            ("label", "You've finished this puzzle in 40 steps."),
+            ("label", "You may now signup your record through Internet."),
+            ("label", "Your name:"),
+            ("text", "Your name:"),
+            ("push button", "Do not submit"),
+            ("push button", "Confirm to submit"),
+        ],
+        "start": "Your name:",
+        "tab": ["Do not submit", "Confirm to submit", "Your name:"],
+        "labels": {"Your name:": "Your name:"},
+        # Captions that lie hidden under the buttons.
+        "unseen": ["Panel1", "Panel2"],
     },
     "main": {
         "title": "Morvask",
@@ -179,6 +196,10 @@ def main():
     if which == "main":
         subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % expected["title"], "windowfocus", "--sync"],
                        check=True, timeout=10)
+    for name in expected.get("unseen", []):
+        if any(found_name == name for _, found_name, _, _ in found):
+            print("%r lies out of sight but is announced" % name)
+            fail = True
     for control, label in expected.get("labels", {}).items():
         if not labelled_by(window, control, label):
             print("%r is not labelled by %r" % (control, label))
