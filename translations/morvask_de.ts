@@ -354,6 +354,10 @@
         <source>Moves: %1</source>
         <translation>Züge: %1</translation>
     </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
 </context>
 <context>
     <name>THelpWindow</name>
