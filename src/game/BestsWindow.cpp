@@ -15,7 +15,8 @@ TBestsWindow::TBestsWindow(QWidget* parent)
     problem->hide();
     layout->addWidget(problem);
 
-    table->setHorizontalHeaderLabels({tr("Puzzle"), tr("Fewest possible"), tr("Your fewest"), tr("Your quickest"), tr("Optimum")});
+    table->setHorizontalHeaderLabels(
+        {tr("Puzzle"), tr("Fewest possible"), tr("Your fewest"), tr("Your quickest"), tr("Optimum")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);

@@ -49,7 +49,8 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent)
         ++row;
     }
     layout->addLayout(grid);
-    auto* fairPlay = new QLabel(tr("A hint or the solution shown keeps that game off Your Bests and the records."), this);
+    auto* fairPlay =
+        new QLabel(tr("A hint or the solution shown keeps that game off Your Bests and the records."), this);
     fairPlay->setWordWrap(true);
     layout->addWidget(fairPlay);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -134,7 +134,8 @@ TEST_F(LegibilityTest, APickedUpBlockLooksLiftedEvenTheSizeOfTheCursor)
     EXPECT_NE(lifted.copy(Inside(a)), cursorOnly.copy(Inside(a)));
     // A shadow falls on what lies right of it and below it.
     const QRect rect = Inside(a);
-    for (const QPoint& beside : {QPoint(rect.right() + 3, rect.center().y()), QPoint(rect.center().x(), rect.bottom() + 3)}) {
+    for (const QPoint& beside :
+         {QPoint(rect.right() + 3, rect.center().y()), QPoint(rect.center().x(), rect.bottom() + 3)}) {
         EXPECT_LT(qGray(lifted.pixel(beside)), qGray(cursorOnly.pixel(beside))) << beside.x() << "," << beside.y();
     }
     Key(*form, Qt::Key_Escape);
