@@ -2,6 +2,109 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>Commands</name>
+    <message>
+        <source>Ctrl+Z, Backspace</source>
+        <translation>Strg+Z, Rücktaste</translation>
+    </message>
+    <message>
+        <source>take back the last move</source>
+        <translation>den letzten Zug zurücknehmen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+Z, Ctrl+Y</source>
+        <translation>Strg+Umschalt+Z, Strg+Y</translation>
+    </message>
+    <message>
+        <source>make it again</source>
+        <translation>ihn wiederholen</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>hint: the next move of a shortest solution, with the moves still to go</source>
+        <translation>Tipp: der nächste Zug einer kürzesten Lösung, mit den noch fehlenden Zügen</translation>
+    </message>
+    <message>
+        <source>Shift+S</source>
+        <translation>Umschalt+S</translation>
+    </message>
+    <message>
+        <source>show the solution from here, a move every half second; any key or click stops it</source>
+        <translation>die Lösung von hier an zeigen, alle halbe Sekunde ein Zug; jede Taste und jeder Klick hält sie an</translation>
+    </message>
+    <message>
+        <source>Page Down, Page Up</source>
+        <translation>Bild ab, Bild auf</translation>
+    </message>
+    <message>
+        <source>next puzzle, previous puzzle; Ctrl+Z right after brings back the game you left</source>
+        <translation>nächstes Rätsel, voriges Rätsel; Strg+Z gleich danach holt das verlassene Spiel zurück</translation>
+    </message>
+    <message>
+        <source>previous puzzle</source>
+        <translation>voriges Rätsel</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Your Bests: every puzzle&apos;s fewest possible moves, your fewest and your quickest</source>
+        <translation>Ihre Bestwerte: die wenigsten möglichen Züge jedes Rätsels, Ihre wenigsten und Ihre schnellste Zeit</translation>
+    </message>
+    <message>
+        <source>F1</source>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>the list of keys</source>
+        <translation>die Liste der Tasten</translation>
+    </message>
+    <message>
+        <source>play again</source>
+        <translation>neu beginnen</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>about the game</source>
+        <translation>über das Spiel</translation>
+    </message>
+    <message>
+        <source>world records on the internet</source>
+        <translation>Weltrekorde im Internet</translation>
+    </message>
+    <message>
+        <source>Arrow keys</source>
+        <translation>Pfeiltasten</translation>
+    </message>
+    <message>
+        <source>move the cursor over the board; slide a picked-up block</source>
+        <translation>den Cursor über das Brett bewegen; einen aufgenommenen Block schieben</translation>
+    </message>
+    <message>
+        <source>Space, Enter</source>
+        <translation>Leertaste, Eingabe</translation>
+    </message>
+    <message>
+        <source>pick up the block under the cursor; put it down (one move if its cell changed)</source>
+        <translation>den Block unter dem Cursor aufnehmen; ihn absetzen (ein Zug, wenn sich sein Feld geändert hat)</translation>
+    </message>
+    <message>
+        <source>Escape</source>
+        <translation>Escape</translation>
+    </message>
+    <message>
+        <source>put the picked-up block back</source>
+        <translation>den aufgenommenen Block zurücklegen</translation>
+    </message>
+</context>
+<context>
     <name>TAboutBox</name>
     <message>
         <source>Version %1</source>
@@ -30,6 +133,56 @@
     <message>
         <source>A sleeping animal</source>
         <translation>Ein schlafendes Tier</translation>
+    </message>
+</context>
+<context>
+    <name>TAssist</name>
+    <message>
+        <source>Your win could not be kept among your bests: %1.</source>
+        <translation>Ihr Sieg konnte nicht unter Ihren Bestwerten gespeichert werden: %1.</translation>
+    </message>
+    <message>
+        <source>Your bests could not be read: %1.</source>
+        <translation>Ihre Bestwerte konnten nicht gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source>1 move to go</source>
+        <translation>noch 1 Zug</translation>
+    </message>
+    <message>
+        <source>%1 moves to go</source>
+        <translation>noch %1 Züge</translation>
+    </message>
+</context>
+<context>
+    <name>TBestsWindow</name>
+    <message>
+        <source>Your Bests</source>
+        <translation>Ihre Bestwerte</translation>
+    </message>
+    <message>
+        <source>Puzzle</source>
+        <translation>Rätsel</translation>
+    </message>
+    <message>
+        <source>Fewest possible</source>
+        <translation>Wenigste mögliche</translation>
+    </message>
+    <message>
+        <source>Your fewest</source>
+        <translation>Ihre wenigsten</translation>
+    </message>
+    <message>
+        <source>Your quickest</source>
+        <translation>Ihre schnellste</translation>
+    </message>
+    <message>
+        <source>Optimum</source>
+        <translation>Optimum</translation>
+    </message>
+    <message>
+        <source>Puzzle %1</source>
+        <translation>Rätsel %1</translation>
     </message>
 </context>
 <context>
@@ -85,6 +238,140 @@
     <message>
         <source>Shows each block&apos;s letter and a clear outline, for telling the blocks apart without their colours</source>
         <translation>Zeigt auf jedem Block seinen Buchstaben und einen deutlichen Umriss, damit die Blöcke auch ohne ihre Farben zu unterscheiden sind</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Morvask</source>
+        <translation>Morvask</translation>
+    </message>
+    <message>
+        <source>Select Game:</source>
+        <translation>Spiel wählen:</translation>
+    </message>
+    <message>
+        <source>Puzzle %1</source>
+        <translation>Rätsel %1</translation>
+    </message>
+    <message>
+        <source>Select Game</source>
+        <translation>Spiel wählen</translation>
+    </message>
+    <message>
+        <source>Play again</source>
+        <translation>Neu beginnen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Config</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Cfg</source>
+        <translation>Einst.</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>World Records in Internet</source>
+        <translation>Weltrekorde im Internet</translation>
+    </message>
+    <message>
+        <source>WR</source>
+        <translation>WR</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>Spielbrett</translation>
+    </message>
+    <message>
+        <source>Level: %1</source>
+        <translation>Stufe: %1</translation>
+    </message>
+    <message>
+        <source>Puzzle Solved!</source>
+        <translation>Rätsel gelöst!</translation>
+    </message>
+    <message>
+        <source>Puzzle: unsolved</source>
+        <translation>Rätsel: ungelöst</translation>
+    </message>
+    <message>
+        <source>left</source>
+        <translation>links</translation>
+    </message>
+    <message>
+        <source>right</source>
+        <translation>rechts</translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation>oben</translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation>unten</translation>
+    </message>
+    <message>
+        <source>Block %1 moved %2 by %3. Moves: %4</source>
+        <translation>Block %1 um %3 nach %2 geschoben. Züge: %4</translation>
+    </message>
+    <message>
+        <source>Puzzle Solved! Moves: %1</source>
+        <translation>Rätsel gelöst! Züge: %1</translation>
+    </message>
+    <message>
+        <source>Puzzle %1 from the start</source>
+        <translation>Rätsel %1 von vorn</translation>
+    </message>
+    <message>
+        <source>Block %1 cannot move %2</source>
+        <translation>Block %1 kann nicht nach %2</translation>
+    </message>
+    <message>
+        <source>block %1, %2 by %3, column %4, row %5</source>
+        <translation>Block %1, %2 mal %3, Spalte %4, Zeile %5</translation>
+    </message>
+    <message>
+        <source>cursor, column %1, row %2</source>
+        <translation>Cursor, Spalte %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>picked up: %1</source>
+        <translation>aufgenommen: %1</translation>
+    </message>
+    <message>
+        <source>Moves: %1</source>
+        <translation>Züge: %1</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>THelpWindow</name>
+    <message>
+        <source>Morvask Help</source>
+        <translation>Morvask-Hilfe</translation>
+    </message>
+    <message>
+        <source>Drag the blocks with the mouse, or play with the keys. Bring the 2 x 2 block into the shaded area to win.</source>
+        <translation>Ziehen Sie die Blöcke mit der Maus oder spielen Sie mit den Tasten. Bringen Sie den 2 x 2-Block in den schraffierten Bereich, um zu gewinnen.</translation>
+    </message>
+    <message>
+        <source>A hint or the solution shown keeps that game off Your Bests and the records.</source>
+        <translation>Ein Tipp oder die gezeigte Lösung hält dieses Spiel aus Ihren Bestwerten und den Rekorden heraus.</translation>
     </message>
 </context>
 <context>
@@ -334,6 +621,83 @@
     <message>
         <source>Unknown error.</source>
         <translation>Unbekannter Fehler.</translation>
+    </message>
+</context>
+<context>
+    <name>TWinMessage</name>
+    <message>
+        <source>Your name cannot be sent as it is: the records site takes only Western European letters and signs, not %1.</source>
+        <translation>Ihr Name kann so nicht gesendet werden: Die Rekordseite nimmt nur westeuropäische Buchstaben und Zeichen an, nicht %1.</translation>
+    </message>
+    <message>
+        <source>WinMessage</source>
+        <translation>Gewonnen</translation>
+    </message>
+    <message>
+        <source>Congratulation!</source>
+        <translation>Glückwunsch!</translation>
+    </message>
+    <message>
+        <source>xx steps.</source>
+        <translation>xx Züge.</translation>
+    </message>
+    <message>
+        <source>You may now signup your record through Internet.</source>
+        <translation>Sie können Ihren Rekord jetzt im Internet eintragen.</translation>
+    </message>
+    <message>
+        <source>Your name:</source>
+        <translation>Ihr Name:</translation>
+    </message>
+    <message>
+        <source>Do not submit</source>
+        <translation>Nicht senden</translation>
+    </message>
+    <message>
+        <source>Just close this window</source>
+        <translation>Nur dieses Fenster schließen</translation>
+    </message>
+    <message>
+        <source>Confirm to submit</source>
+        <translation>Senden bestätigen</translation>
+    </message>
+    <message>
+        <source> You must have Internet ready to submit record</source>
+        <translation> Zum Senden des Rekords brauchen Sie eine Internetverbindung</translation>
+    </message>
+    <message>
+        <source>. . . Connecting to Internet . . . Please Wait . . .</source>
+        <translation>. . . Verbinde mit dem Internet . . . Bitte warten . . .</translation>
+    </message>
+    <message>
+        <source>You&apos;ve finished this puzzle in %1 steps.</source>
+        <translation>Sie haben dieses Rätsel in %1 Zügen gelöst.</translation>
+    </message>
+    <message>
+        <source>You have not filled in your name.</source>
+        <translation>Sie haben Ihren Namen nicht eingetragen.</translation>
+    </message>
+    <message>
+        <source>Your record has been sent to the server.<byte value="xd"/>
+You may wish to visit our web site to check out your ranking.</source>
+        <translation>Ihr Rekord wurde an den Server gesendet.<byte value="xd"/>
+Auf unserer Website können Sie Ihre Platzierung nachsehen.</translation>
+    </message>
+    <message>
+        <source>The server did not accept your record: no answer</source>
+        <translation>Der Server hat Ihren Rekord nicht angenommen: keine Antwort</translation>
+    </message>
+    <message>
+        <source>The server did not accept your record: %1 %2</source>
+        <translation>Der Server hat Ihren Rekord nicht angenommen: %1 %2</translation>
+    </message>
+    <message>
+        <source>Your record may not have been stored: the server&apos;s answer %1</source>
+        <translation>Ihr Rekord wurde vielleicht nicht gespeichert: die Antwort des Servers %1</translation>
+    </message>
+    <message>
+        <source>Cannot connect server. %1</source>
+        <translation>Keine Verbindung zum Server. %1</translation>
     </message>
 </context>
 <context>

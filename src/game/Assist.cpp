@@ -82,7 +82,7 @@ bool TAssist::RecordWin()
     const TWin win{game.Puzzle(), game.Moves(), std::max<std::int64_t>(0, gameStart.msecsTo(now)), now};
     QString error;
     if (!TBestsStore(TBestsStore::DefaultPath()).Add(win, &error)) {
-        Messages().ShowError(&form, QString("Your win could not be kept among your bests: %1.").arg(error));
+        Messages().ShowError(&form, tr("Your win could not be kept among your bests: %1.").arg(error));
     }
     return true;
 }
@@ -204,7 +204,7 @@ void TAssist::OpenBests()
     }
     QString error;
     const auto list = TBestsStore(TBestsStore::DefaultPath()).Load(&error);
-    const QString problem = list ? QString() : QString("Your bests could not be read: %1.").arg(error);
+    const QString problem = list ? QString() : tr("Your bests could not be read: %1.").arg(error);
     bestsWindow->Fill(BestsByPuzzle(list ? list->wins : std::vector<TWin>{}), fewestPossible, problem);
     bestsWindow->show();
     bestsWindow->raise();
@@ -223,6 +223,7 @@ void TAssist::Pressed()
     if (drawn) {
         Redraw();
     }
+    form.DescribeBoard();
 }
 
 bool TAssist::eventFilter(QObject* watched, QEvent* event)
@@ -300,12 +301,16 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         return false;
     }
-    hint.reset();
+    // The hint stays until a block moves: moving the cursor to the block it
+    // names must not take it away.
     bool boardKey = true;
     if (plain && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
         const std::int32_t dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
         const std::int32_t dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-        keyboard.Arrow(dx, dy);
+        const bool carrying = keyboard.Carrying();
+        if (!keyboard.Arrow(dx, dy) && carrying && form.grabbedBlock() != nullptr) {
+            form.AnnounceRefused(form.grabbedBlock()->Letter(), dx < 0 ? 'L' : dx > 0 ? 'R' : dy < 0 ? 'U' : 'D');
+        }
     } else if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         keyboard.PickUpOrPutDown();
     } else if (key == Qt::Key_Escape) {
@@ -321,6 +326,7 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
     if (boardKey && (overlayDrawn || hint || keyboard.Shown())) {
         Redraw();
     }
+    form.DescribeBoard();
     return true;
 }
 

@@ -45,12 +45,42 @@ void DrawArrow(QPainter& painter, QPointF from, QPointF to)
     painter.setBrush(Qt::NoBrush);
 }
 
-void DrawOutline(QPainter& painter, const QRect& rect, const QColor& color)
+void DrawOutline(QPainter& painter, const QRect& rect, const QColor& color, int width = 3)
 {
     const QRectF ring = QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5);
-    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(Qt::white, width + 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(ring);
-    painter.setPen(QPen(color, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(ring);
+}
+
+// The keyboard cursor: orange on white, edged in black, so that it shows on
+// every block colour, yellow and orange ones too.
+void DrawCursor(QPainter& painter, const QRect& rect)
+{
+    const QRectF ring = QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5);
+    painter.setPen(QPen(Qt::black, 9, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(ring);
+    DrawOutline(painter, rect, CursorColor);
+}
+
+// A picked-up block stands above the board: a shadow falls beside it and
+// its cursor is drawn heavier, so that even a 1 x 1 block, the size of the
+// cursor, shows it is held.
+void DrawLifted(QPainter& painter, const QRect& rect)
+{
+    constexpr int drop = 5;
+    QPainterPath shadow;
+    shadow.addRect(QRectF(rect.translated(drop, drop)));
+    QPainterPath block;
+    block.addRect(QRectF(rect));
+    painter.fillPath(shadow.subtracted(block), QColor(0, 0, 0, 140));
+    const QRectF ring = QRectF(rect).adjusted(3.5, 3.5, -3.5, -3.5);
+    painter.setPen(QPen(Qt::black, 9, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(ring);
+    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(ring);
+    painter.setPen(QPen(CursorColor, 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(ring);
 }
 
@@ -62,8 +92,13 @@ void TAssist::DrawOverlays()
 {
     QPainter painter(&form.backImage->Canvas().Image());
     painter.setRenderHint(QPainter::Antialiasing);
-    if (keyboard.Shown()) {
-        DrawOutline(painter, keyboard.Outline(), CursorColor);
+    // A won game takes no more moves, so it shows no cursor.
+    if (keyboard.Shown() && !form.solved()) {
+        if (keyboard.Carrying()) {
+            DrawLifted(painter, keyboard.Outline());
+        } else {
+            DrawCursor(painter, keyboard.Outline());
+        }
     }
     if (!hint) {
         return;
@@ -92,7 +127,7 @@ void TAssist::DrawOverlays()
 
     // Beside the board, on the side away from the landing area.
     const std::int32_t count = hint->movesToGo;
-    const QString text = count == 1 ? QString("1 move to go") : QString("%1 moves to go").arg(count);
+    const QString text = count == 1 ? tr("1 move to go") : tr("%1 moves to go").arg(count);
     QFont font = form.font();
     font.setPixelSize(13);
     font.setBold(true);

@@ -1,5 +1,7 @@
 #include "game/Bests.h"
 
+#include "platform/Translations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,11 +185,11 @@ std::array<TPuzzleBest, 10> BestsByPuzzle(const std::vector<TWin>& wins)
     return bests;
 }
 
-QString FormatDuration(std::int64_t milliseconds)
+QString FormatDuration(std::int64_t milliseconds, const QLocale& locale)
 {
     if (milliseconds < 60'000) {
         // Tenths are cut, not rounded, so 59.99 s never reads as a minute.
-        return QString("%1.%2 s").arg(milliseconds / 1000).arg(milliseconds % 1000 / 100);
+        return SecondsText(static_cast<double>(milliseconds / 100) / 10.0, locale);
     }
     const std::int64_t seconds = milliseconds / 1000;
     const std::int64_t hours = seconds / 3600;

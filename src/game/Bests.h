@@ -3,6 +3,7 @@
 // a hint or the solution shown, in $XDG_DATA_HOME/morvask/bests.
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -68,4 +69,4 @@ struct TPuzzleBest {
 std::array<TPuzzleBest, 10> BestsByPuzzle(const std::vector<TWin>& wins);
 
 // A time taken as the player reads it: "42.3 s", "3:07", "1:02:03".
-QString FormatDuration(std::int64_t milliseconds);
+QString FormatDuration(std::int64_t milliseconds, const QLocale& locale = QLocale());

@@ -9,13 +9,14 @@
 TBestsWindow::TBestsWindow(QWidget* parent)
     : QDialog(parent), table(new QTableWidget(10, ColumnCount, this)), problem(new QLabel(this))
 {
-    setWindowTitle("Your Bests");
+    setWindowTitle(tr("Your Bests"));
     auto* layout = new QVBoxLayout(this);
     problem->setWordWrap(true);
     problem->hide();
     layout->addWidget(problem);
 
-    table->setHorizontalHeaderLabels({"Puzzle", "Fewest possible", "Your fewest", "Your quickest", "Optimum"});
+    table->setHorizontalHeaderLabels(
+        {tr("Puzzle"), tr("Fewest possible"), tr("Your fewest"), tr("Your quickest"), tr("Optimum")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -40,7 +41,7 @@ void TBestsWindow::Fill(const std::array<TPuzzleBest, 10>& bests, const std::arr
         const TPuzzleBest& best = bests[index];
         const std::int32_t possible = fewestPossible[index];
         const QString cells[ColumnCount] = {
-            QString("Puzzle %1").arg(row + 1),
+            tr("Puzzle %1").arg(row + 1),
             possible > 0 ? QString::number(possible) : QString("-"),
             best.fewestMoves ? QString::number(*best.fewestMoves) : QString("-"),
             best.quickestMilliseconds ? FormatDuration(*best.quickestMilliseconds) : QString("-"),

@@ -1,5 +1,10 @@
 #include "game/BoardRenderer.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr QRgb WallColor = 0xff000000u;
@@ -112,12 +117,58 @@ void TBoardRenderer::DrawLandingArea(const TBoard& board)
     canvas.Rectangle(landing.Left, landing.Top, landing.Right, landing.Bottom);
 }
 
+namespace {
+
+// Relative luminance of a colour, as contrast ratios are reckoned.
+double Luminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+} // namespace
+
+void DrawLegibleMarks(QImage& image, const TBlock& block, const QColor& fill)
+{
+    const QRect rect(block.Left, block.Top, block.Right - block.Left, block.Bottom - block.Top);
+    QPainter painter(&image);
+    // A black ring on the edge, a white one inside it: one of the two stands
+    // out from any colour, picture, neighbour or board.
+    const auto ring = [&painter](const QRect& outer, int width, const QColor& colour) {
+        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), width), colour);
+        painter.fillRect(QRect(outer.left(), outer.bottom() - width + 1, outer.width(), width), colour);
+        painter.fillRect(QRect(outer.left(), outer.top(), width, outer.height()), colour);
+        painter.fillRect(QRect(outer.right() - width + 1, outer.top(), width, outer.height()), colour);
+    };
+    ring(rect, 2, Qt::black);
+    ring(rect.adjusted(2, 2, -2, -2), 1, Qt::white);
+
+    // The letter in black or white, whichever reads better on the colour,
+    // edged in the other; on a picture, white edged in black.
+    const bool darkLetter = fill.isValid() && Luminance(fill) > 0.179;
+    const QColor letter = darkLetter ? Qt::black : Qt::white;
+    const QColor edge = darkLetter ? Qt::white : Qt::black;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(std::max(10, std::min(rect.width(), rect.height()) / 2));
+    QPainterPath path;
+    path.addText(0, 0, font, QString(QChar(block.Letter())));
+    const QRectF ink = path.boundingRect();
+    path.translate(QRectF(rect).center() - ink.center());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(path, QPen(edge, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(path, letter);
+}
+
 void TBoardRenderer::DrawBlock(const TBlock& block, std::int32_t blockStyle)
 {
     if (blockStyle == 1) {
         block.DrawColor(back.Canvas());
     } else {
         block.DrawPicture(back.Canvas());
+    }
+    if (legible) {
+        DrawLegibleMarks(back.Canvas().Image(), block, blockStyle == 1 ? QColor::fromRgb(block.Color) : QColor());
     }
 }
 

@@ -8,6 +8,8 @@
 #include "game/PaintBox.h"
 #include "platform/Canvas.h"
 
+#include <QColor>
+#include <QImage>
 #include <cstdint>
 
 // Where the board and its wall lie in the back buffer.
@@ -17,6 +19,10 @@ struct TBoardGeometry {
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;
 };
+
+// Draws the block's letter and its contrasting outline over it; fill is the
+// block's colour, or invalid when it shows a picture.
+void DrawLegibleMarks(QImage& image, const TBlock& block, const QColor& fill);
 
 class TBoardRenderer {
 public:
@@ -32,6 +38,10 @@ public:
     void DrawBoundary(const TBoard& board, const TBoardGeometry& geometry);
     void DrawLandingArea(const TBoard& board);
     void DrawBlock(const TBlock& block, std::int32_t blockStyle);
+    // Each block also shows its letter and an outline that stands out from
+    // its colour, its neighbours and the board, for players who cannot tell
+    // the colours apart.
+    void SetLegible(bool on) { legible = on; }
     // The whole board, layer by layer, then onto the screen.
     void UpdateImage(TBoard& board, const TBoardGeometry& geometry, std::int32_t blockStyle);
     // A block that moved off its last drawn place during a drag: the hatch
@@ -48,4 +58,5 @@ private:
     TBitmap& back;
     TPaintBox& paintBox;
     const TRect& paintRect;
+    bool legible = false;
 };

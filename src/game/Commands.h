@@ -39,6 +39,10 @@ struct TCommandRow {
 // Every command, in the order the help lists them.
 const std::vector<TCommandRow>& CommandTable();
 
+// A text of the tables above in the player's language; the tables hold
+// the English source, which the README is checked against.
+QString CommandText(const QString& source);
+
 // The keys of keyboard play, which act on the board's cursor, not as commands.
 const std::vector<std::pair<QString, QString>>& BoardKeys();
 

@@ -7,6 +7,7 @@
 #include "records/WinMsg.h"
 #include "settings/Config.h"
 #include "settings/OptionsFile.h"
+#include "platform/Accessible.h"
 #include "platform/Clock.h"
 #include "platform/Colours.h"
 #include "platform/Placement.h"
@@ -44,8 +45,10 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& hint, const char* pi
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the keys with the board.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setGeometry(geometry);
     const QImage image = TResources::LoadImage(picture);
     if (image.isNull()) {
@@ -95,7 +98,7 @@ TForm1::~TForm1()
 void TForm1::BuildControls()
 {
     SubstituteFonts();
-    setWindowTitle("Morvask");
+    setWindowTitle(tr("Morvask"));
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     setFont(font);
@@ -115,8 +118,11 @@ void TForm1::BuildControls()
     Memo1->setTabChangesFocus(true);
     // Out of sight: the board, not the box, takes the keys.
     Memo1->setFocusPolicy(Qt::NoFocus);
+    HideFromReaders(*Memo1);
+    // A reader is offered what a player can see, not the layout's helpers.
+    OfferShownChildrenOnly(*this, QAccessible::Window);
 
-    Label1 = new QLabel("Select Game:", this);
+    Label1 = new QLabel(tr("Select Game:"), this);
     // The label sizes itself to its text; the substitute font runs a little
     // wider than the one the layout was drawn with.
     Label1->setGeometry(5, 5, std::max(64, Label1->sizeHint().width()), 13);
@@ -124,7 +130,7 @@ void TForm1::BuildControls()
     ComboBox1 = new QComboBox(this);
     ComboBox1->setEditable(false);
     for (int n = 1; n <= TPuzzles::Count; ++n) {
-        ComboBox1->addItem(QString("Puzzle %1").arg(n));
+        ComboBox1->addItem(tr("Puzzle %1").arg(n));
     }
     ComboBox1->setMaxVisibleItems(10);
     ComboBox1->setCurrentIndex(0);
@@ -134,11 +140,13 @@ void TForm1::BuildControls()
     // or it would take the focus and then the turn.
     ComboBox1->setFocusPolicy(Qt::StrongFocus);
     ComboBox1->installEventFilter(new TWheelOnlyWithFocus(ComboBox1));
+    Label1->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(tr("Select Game"));
 
-    btReset = MakeToolButton(this, "Play again", "BTRESET", "Reset", QRect(272, 0, 49, 25));
-    btConfig = MakeToolButton(this, "Config", "BTCONFIG", "Cfg", QRect(328, 0, 33, 25));
-    btAbout = MakeToolButton(this, "About", "BTABOUT", "?", QRect(368, 0, 33, 25));
-    btInternet = MakeToolButton(this, "World Records in Internet", "BTINTERNET", "WR", QRect(408, 0, 33, 25));
+    btReset = MakeToolButton(this, tr("Play again"), "BTRESET", tr("Reset"), QRect(272, 0, 49, 25));
+    btConfig = MakeToolButton(this, tr("Config"), "BTCONFIG", tr("Cfg"), QRect(328, 0, 33, 25));
+    btAbout = MakeToolButton(this, tr("About"), "BTABOUT", tr("?"), QRect(368, 0, 33, 25));
+    btInternet = MakeToolButton(this, tr("World Records in Internet"), "BTINTERNET", tr("WR"), QRect(408, 0, 33, 25));
     // The toolbar gives the same commands as the keys (made with the extras below).
     connect(btReset, &QToolButton::clicked, this, [this] { assist->Command(TCommand::Reset)->trigger(); });
     connect(btConfig, &QToolButton::clicked, this, [this] { assist->Command(TCommand::Settings)->trigger(); });
@@ -147,6 +155,7 @@ void TForm1::BuildControls()
 
     PaintBox1 = new TPaintBox(PaintBoxWidth, PaintBoxHeight, this);
     PaintBox1->move(8, 8);
+    PaintBox1->setAccessibleName(tr("Board"));
     PaintBox1->OnMouseDown = [this](Qt::MouseButton button, Qt::MouseButtons held, std::int32_t x, std::int32_t y) {
         PaintBox1MouseDown(button, held, x, y);
     };
@@ -160,8 +169,9 @@ void TForm1::BuildControls()
     // The status bar shares the window's fixed colours.
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setAutoFillBackground(true);
+    SetAccessibleRole(*StatusBar1, QAccessible::StatusBar, tr("Status"));
     StatusBar1->setGeometry(0, height() - TStatusBar::Height, width(), TStatusBar::Height);
-    StatusBar1->SetPanelText(0, "Level: 1");
+    StatusBar1->SetPanelText(0, tr("Level: %1").arg(1));
 
     Button1 = new QPushButton("Button1", this);
     Button1->setGeometry(584, 304, 75, 25);
@@ -176,8 +186,12 @@ void TForm1::BuildControls()
     }
     setMinimumSize(needed.right() + 1, needed.bottom() + 1 + TStatusBar::Height);
 
-    // The board holds the keyboard focus; Tab goes to the puzzle list and back.
-    QWidget::setTabOrder(PaintBox1, ComboBox1);
+    // The board holds the keyboard focus; Tab goes along the toolbar and
+    // back to the board.
+    QWidget* const tabOrder[] = {PaintBox1, ComboBox1, btReset, btConfig, btAbout, btInternet};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
     PaintBox1->setFocus();
 
     assist = std::make_unique<TAssist>(*this);
@@ -208,8 +222,8 @@ void TForm1::init()
     frameWidth = 167;
     frameHeight = 207;
     ShowMoves();
-    StatusBar1->SetPanelText(0, QString("Level: %1").arg(gameLevel()));
-    StatusBar1->SetPanelText(2, solved() ? "Puzzle Solved!" : "Puzzle: unsolved");
+    StatusBar1->SetPanelText(0, tr("Level: %1").arg(gameLevel()));
+    StatusBar1->SetPanelText(2, solved() ? tr("Puzzle Solved!") : tr("Puzzle: unsolved"));
     if (ComboBox1->currentIndex() != gameLevel() - 1) {
         ComboBox1->setCurrentIndex(gameLevel() - 1);
     }
@@ -219,6 +233,7 @@ void TForm1::init()
     UpdateImage();
     sounds.NewGame();
     assist->GameStarted();
+    DescribeBoard();
 }
 
 void TForm1::ReadInputFile()
@@ -302,6 +317,92 @@ void TForm1::GameChanged(const TGame&, const TGameChange& change)
     case TGameEvent::Refused:
         break;
     }
+    DescribeBoard();
+    Announce(change);
+}
+
+namespace {
+
+QString DirectionWord(char direction)
+{
+    switch (direction) {
+    case 'L': return TForm1::tr("left");
+    case 'R': return TForm1::tr("right");
+    case 'U': return TForm1::tr("up");
+    default: return TForm1::tr("down");
+    }
+}
+
+} // namespace
+
+void TForm1::Announce(const TGameChange& change)
+{
+    const TMove& move = change.Move;
+    switch (change.Event) {
+    case TGameEvent::Moved:
+    case TGameEvent::Redone:
+    case TGameEvent::Undone: {
+        const TMove shown = change.Event == TGameEvent::Undone ? Reverse(move) : move;
+        PaintBox1->Announce(tr("Block %1 moved %2 by %3. Moves: %4")
+                                .arg(QChar(shown.Letter))
+                                .arg(DirectionWord(shown.Direction))
+                                .arg(shown.Distance)
+                                .arg(movedSteps()));
+        break;
+    }
+    case TGameEvent::Won:
+        PaintBox1->Announce(tr("Puzzle Solved! Moves: %1").arg(movedSteps()));
+        break;
+    case TGameEvent::Reset:
+    case TGameEvent::Selected:
+        PaintBox1->Announce(tr("Puzzle %1 from the start").arg(gameLevel()));
+        break;
+    case TGameEvent::Refused:
+        if (move.Letter != 0 && move.Direction != '?') {
+            AnnounceRefused(move.Letter, move.Direction);
+        }
+        break;
+    }
+}
+
+void TForm1::AnnounceRefused(char letter, char direction)
+{
+    PaintBox1->Announce(tr("Block %1 cannot move %2").arg(QChar(letter)).arg(DirectionWord(direction)));
+}
+
+void TForm1::DescribeBoard()
+{
+    if (!board || !assist) {
+        return;
+    }
+    const TKeyboardPlay& keys = assist->Keyboard();
+    const TBlock* carried = keys.Carrying() ? grabbedBlock() : nullptr;
+    const auto blockName = [](const TBlock& block) {
+        // Board columns and rows from 1; the map has four cells of margin.
+        return tr("block %1, %2 by %3, column %4, row %5")
+            .arg(QChar(block.Letter()))
+            .arg(block.CellsWide)
+            .arg(block.CellsHigh)
+            .arg(block.Col - 3)
+            .arg(block.Row - 3);
+    };
+    const auto rectOf = [](const TBlock& block) {
+        return QRect(block.Left, block.Top, block.Right - block.Left, block.Bottom - block.Top);
+    };
+    std::vector<TBoardItem> items;
+    for (const auto& block : board->Blocks) {
+        items.push_back({QAccessible::Graphic, blockName(*block), rectOf(*block), block.get() == carried});
+    }
+    // A won game takes no more moves: no cursor.
+    if (keys.Shown() && !solved()) {
+        items.push_back({QAccessible::Cursor,
+                         tr("cursor, column %1, row %2").arg(keys.Column() + 1).arg(keys.Row() + 1), keys.Outline(),
+                         false});
+    }
+    if (carried != nullptr) {
+        items.push_back({QAccessible::Graphic, tr("picked up: %1").arg(blockName(*carried)), rectOf(*carried), true});
+    }
+    PaintBox1->SetItems(std::move(items));
 }
 
 void TForm1::ShowSettled(TBlock& block)
@@ -317,7 +418,7 @@ void TForm1::ShowSettled(TBlock& block)
 
 void TForm1::WinGame()
 {
-    StatusBar1->SetPanelText(2, "Puzzle Solved!");
+    StatusBar1->SetPanelText(2, tr("Puzzle Solved!"));
     ShowMoves();
     // The status bar shows the result before the sound and the dialog. It is
     // painted directly: running the event loop here would also hand over the
@@ -343,7 +444,7 @@ void TForm1::FormDestroy()
 
 void TForm1::ShowMoves()
 {
-    StatusBar1->SetPanelText(1, QString("Moves: %1").arg(movedSteps()));
+    StatusBar1->SetPanelText(1, tr("Moves: %1").arg(movedSteps()));
 }
 
 void TForm1::popupWinMessage()

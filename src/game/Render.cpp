@@ -37,6 +37,7 @@ void TForm1::DrawLandingArea()
 
 void TForm1::UpdateImage()
 {
+    renderer->SetLegible(options.legibleBlocks);
     renderer->UpdateImage(*board, Geometry(), options.blockStyle);
 }
 

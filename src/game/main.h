@@ -128,6 +128,11 @@ public:
     // Shows a block carried with the keys at the map cell it has been slid
     // to, or back on its own.
     void ShowCarried(char letter, std::int32_t col, std::int32_t row);
+    // Tells a screen reader what the board holds now: every block, the
+    // keyboard cursor and the block picked up.
+    void DescribeBoard();
+    // Tells a screen reader that the block cannot go that way ('L', 'R', 'U', 'D').
+    void AnnounceRefused(char letter, char direction);
     // Ends a drag whose release will not come (the window lost the mouse or
     // the focus): the block goes back to the cell it came from.
     void CancelDrag();
@@ -163,6 +168,7 @@ private:
     void BuildControls();
     TBoardGeometry Geometry() const;
     void ShowMoves();
+    void Announce(const TGameChange& change);
     void ShowSettled(TBlock& block);
     void FitOuterSize();
     void PlaceOnScreen(const QScreen* screen, const QSize& frame);

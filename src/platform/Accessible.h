@@ -9,3 +9,13 @@ class QWidget;
 // Gives the widget the role, and the name under which a screen reader
 // announces it.
 void SetAccessibleRole(QWidget& widget, QAccessible::Role role, const QString& name);
+
+// Offers a screen reader only the children of the widget a player can see:
+// none that is hidden, and none kept from readers by HideFromReaders. The
+// widget itself is announced with the role given.
+void OfferShownChildrenOnly(QWidget& widget, QAccessible::Role role);
+
+// Keeps a helper that is never seen (a caption under a button, a control
+// parked off the window) from a screen reader; its parent must offer its
+// shown children only.
+void HideFromReaders(QWidget& widget);

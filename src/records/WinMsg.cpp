@@ -1,5 +1,7 @@
 #include "records/WinMsg.h"
 
+#include "platform/Accessible.h"
+
 #include <QBuffer>
 #include <QFrame>
 #include <QGuiApplication>
@@ -33,8 +35,11 @@ QFrame* MakePanel(QWidget* parent, const QString& caption, const QRect& geometry
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
     SetFixedColours(*panel, colour);
-    // The caption the panel was given stays, hidden behind its button.
+    // The caption the panel was given stays, hidden behind its button, and
+    // so it is kept from a screen reader too.
+    OfferShownChildrenOnly(*panel, QAccessible::Border);
     auto* label = new QLabel(caption, panel);
+    HideFromReaders(*label);
     label->setGeometry(0, 0, geometry.width(), geometry.height());
     label->setAlignment(Qt::AlignCenter);
     return panel;
@@ -96,9 +101,9 @@ QString NotInRecordMessage(const QList<char32_t>& refused)
                          .arg(QString::fromUcs4(&c, 1),
                               QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0')));
     }
-    return QStringLiteral("Your name cannot be sent as it is: the records site takes only Western European "
-                          "letters and signs, not ")
-           + named.join(QStringLiteral(", ")) + u'.';
+    return TWinMessage::tr("Your name cannot be sent as it is: the records site takes only Western European "
+                           "letters and signs, not %1.")
+        .arg(named.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -107,32 +112,35 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       submitAddress(QString::fromLatin1(recordsSiteBase) + QStringLiteral("submit.php")), game(gameInfo)
 {
-    setWindowTitle(QStringLiteral("WinMessage"));
+    setWindowTitle(tr("WinMessage"));
+    // The wait message is offered to a reader only while it is shown.
+    OfferShownChildrenOnly(*this, QAccessible::Dialog);
     setFixedSize(434, 258);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(15);
     font.setBold(true);
     setFont(font);
 
-    Label1 = MakeLabel(this, QStringLiteral("Congratulation!"), QRect(0, 16, 433, 18), true);
-    Label2 = MakeLabel(this, QStringLiteral("xx steps."), QRect(0, 48, 433, 19), true);
-    Label3 = MakeLabel(this, QStringLiteral("You may now signup your record through Internet."), QRect(0, 72, 433, 18),
+    Label1 = MakeLabel(this, tr("Congratulation!"), QRect(0, 16, 433, 18), true);
+    Label2 = MakeLabel(this, tr("xx steps."), QRect(0, 48, 433, 19), true);
+    Label3 = MakeLabel(this, tr("You may now signup your record through Internet."), QRect(0, 72, 433, 18),
                        true);
-    Label4 = MakeLabel(this, QStringLiteral("Your name:"), QRect(43, 132, 80, 18), false);
+    Label4 = MakeLabel(this, tr("Your name:"), QRect(43, 132, 80, 18), false);
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(147, 128, 241, 26);
     Edit1->setMaxLength(30);
+    Label4->setBuddy(Edit1);
 
     Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(32, 176, 161, 41), QColor(160, 160, 164));
-    btNotSubmit = new QPushButton(QStringLiteral("Do not submit"), Panel1);
+    btNotSubmit = new QPushButton(tr("Do not submit"), Panel1);
     btNotSubmit->setGeometry(8, 8, 145, 25);
-    btNotSubmit->setToolTip(QStringLiteral("Just close this window"));
+    btNotSubmit->setToolTip(tr("Just close this window"));
 
     Panel2 = MakePanel(this, QStringLiteral("Panel2"), QRect(240, 176, 161, 41), QColor(166, 202, 240));
-    btConfirm = new QPushButton(QStringLiteral("Confirm to submit"), Panel2);
+    btConfirm = new QPushButton(tr("Confirm to submit"), Panel2);
     btConfirm->setGeometry(11, 8, 142, 25);
-    btConfirm->setToolTip(QStringLiteral(" You must have Internet ready to submit record"));
+    btConfirm->setToolTip(tr(" You must have Internet ready to submit record"));
     // Enter presses the button that has the focus, and from the name field
     // it submits.
     for (QPushButton* button : {btNotSubmit, btConfirm}) {
@@ -140,7 +148,7 @@ TWinMessage::TWinMessage(QWidget* parent, const IGameInfo& gameInfo)
     }
     btConfirm->setDefault(true);
 
-    lbWaitMessage = MakeLabel(this, QStringLiteral(". . . Connecting to Internet . . . Please Wait . . ."),
+    lbWaitMessage = MakeLabel(this, tr(". . . Connecting to Internet . . . Please Wait . . ."),
                               QRect(8, 224, 417, 18), true);
     QFont waitFont(QStringLiteral("Courier New"));
     waitFont.setPixelSize(12);
@@ -180,7 +188,7 @@ void TWinMessage::showEvent(QShowEvent* event)
 
 void TWinMessage::SetMovedSteps(std::int32_t n)
 {
-    Label2->setText(QStringLiteral("You've finished this puzzle in %1 steps.").arg(n));
+    Label2->setText(tr("You've finished this puzzle in %1 steps.").arg(n));
 }
 
 std::int32_t TWinMessage::TimeToCode(const QString& text)
@@ -209,7 +217,7 @@ void TWinMessage::btConfirmClick()
     const QString name = TrimControl(Edit1->text());
     Edit1->setText(name);
     if (name.isEmpty()) {
-        Messages().ShowMessage(this, QStringLiteral("You have not filled in your name."));
+        Messages().ShowMessage(this, tr("You have not filled in your name."));
         return;
     }
     if (const QList<char32_t> refused = NotInRecord(name); !refused.isEmpty()) {
@@ -253,7 +261,7 @@ void TWinMessage::btConfirmClick()
         Messages().ShowMessage(this, failure);
         return;
     }
-    Messages().ShowMessage(this, QStringLiteral("Your record has been sent to the server.\r\n"
+    Messages().ShowMessage(this, tr("Your record has been sent to the server.\r\n"
                                                 "You may wish to visit our web site to check out your ranking."));
     accept();
 }
@@ -265,21 +273,21 @@ QString TWinMessage::SubmissionFailure(const QString& raised) const
     const THttpPostAnswer& answer = HttpClient1.PostAnswer();
     if (answer.ended) {
         if (answer.statusCode == 0) {
-            return QStringLiteral("The server did not accept your record: no answer");
+            return tr("The server did not accept your record: no answer");
         }
         if (answer.statusCode < 200 || answer.statusCode > 299) {
-            return QStringLiteral("The server did not accept your record: %1 %2")
+            return tr("The server did not accept your record: %1 %2")
                 .arg(QString::number(answer.statusCode), Shown(answer.reasonPhrase));
         }
         if (!answer.brokenOff.isEmpty()) {
-            return QStringLiteral("Your record may not have been stored: the server's answer ") + answer.brokenOff;
+            return tr("Your record may not have been stored: the server's answer %1").arg(answer.brokenOff);
         }
         return {};
     }
     if (!raised.isEmpty()) {
-        return QStringLiteral("Cannot connect server. ") + Shown(raised);
+        return tr("Cannot connect server. %1").arg(Shown(raised));
     }
-    return QStringLiteral("Cannot connect server. ") + Shown(HttpClient1.ReasonPhrase());
+    return tr("Cannot connect server. %1").arg(Shown(HttpClient1.ReasonPhrase()));
 }
 
 QByteArray RecordQuery(const QString& name, std::int32_t level, std::int32_t steps, const QString& timeStamp,

@@ -195,6 +195,17 @@ TEST(FormatDuration, ReadsAsSecondsMinutesOrHours)
         {187'000, "3:07"},  {3'599'999, "59:59"},  {3'723'000, "1:02:03"}, {36'000'000, "10:00:00"},
     };
     for (const auto& [ms, text] : cases) {
-        EXPECT_EQ(FormatDuration(ms).toStdString(), text) << ms;
+        EXPECT_EQ(FormatDuration(ms, QLocale::c()).toStdString(), text) << ms;
+    }
+}
+
+TEST(FormatDuration, SecondsFollowTheLocale)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {16'789, "16,7 s"}, {59'999, "59,9 s"}, {187'000, "3:07"}, {3'723'000, "1:02:03"},
+    };
+    for (const auto& [ms, text] : cases) {
+        EXPECT_EQ(FormatDuration(ms, german).toStdString(), text) << ms;
     }
 }

@@ -70,11 +70,16 @@ TEST(Commands, TheHelpListsEveryKeyAndSaysHelpKeepsAGameOffTheRecords)
 {
     THelpWindow help(nullptr);
     QStringList texts;
+    QStringList bold;
     for (const QLabel* label : help.findChildren<QLabel*>()) {
         texts << label->text();
+        if (label->font().bold()) {
+            bold << label->text();
+        }
     }
     for (const auto& [keys, what] : GameKeys()) {
-        EXPECT_TRUE(texts.contains("<b>" + keys.toHtmlEscaped() + "</b>")) << keys.toStdString();
+        // Keys stand out in bold.
+        EXPECT_TRUE(bold.contains(keys)) << keys.toStdString();
         EXPECT_TRUE(texts.contains(what)) << what.toStdString();
     }
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {

@@ -56,7 +56,8 @@ TEST_F(GameTest, ControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(form->Label1->pos(), QPoint(5, 5));
     for (QToolButton* button : {form->btReset, form->btConfig, form->btAbout, form->btInternet}) {
         EXPECT_TRUE(button->autoRaise());
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        // Tab reaches it; a click leaves the keys where they are.
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
     }
     EXPECT_FALSE(form->ComboBox1->isEditable());
     EXPECT_EQ(form->ComboBox1->maxVisibleItems(), 10);
@@ -98,11 +99,14 @@ TEST_F(GameTest, TheBoardHoldsTheFocusAndTheListHasKeysOnlyWhenGivenThem)
     EXPECT_EQ(form->gameLevel(), 2);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "Level: 2");
     EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->PaintBox1; }, 2000));
-    // Tab goes round the board and the list only.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->ComboBox1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->PaintBox1);
+    // Tab goes round the board, the list and the toolbar, left to right.
+    const QWidget* round[] = {form->ComboBox1, form->btReset, form->btConfig,
+                              form->btAbout,   form->btInternet, form->PaintBox1};
+    for (const QWidget* next : round) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+    }
+
 }
 
 TEST_F(GameTest, PaintBoxIsRecentredButNeverMovedAboveOrLeftOfItsPlace)

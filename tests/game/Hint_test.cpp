@@ -82,7 +82,7 @@ TEST_F(AssistTest, HintsFromRandomPositionsAreShortestWays)
     EXPECT_TRUE(form->winDialogs.empty());
 }
 
-TEST_F(AssistTest, TheHintIsDrawnOnTheBoardAndGoneAtTheNextKeyOrPress)
+TEST_F(AssistTest, TheHintIsDrawnOnTheBoardAndStaysUntilABlockMovesOrAPress)
 {
     const TGameState clean = Capture(*form);
     Key(*form, Qt::Key_H);
@@ -114,11 +114,16 @@ TEST_F(AssistTest, TheHintIsDrawnOnTheBoardAndGoneAtTheNextKeyOrPress)
     EXPECT_EQ(form->StatusBar1->PanelText(1), "Moves: 0");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "Puzzle: unsolved");
 
-    Key(*form, Qt::Key_Q);
-    EXPECT_FALSE(Assist().Hint().has_value());
-    EXPECT_EQ(Capture(*form), clean);
+    // Keys that move no block leave it, drawn: the player may walk the
+    // cursor to the block it names.
+    const QImage withHint = back.copy();
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_Right, Qt::Key_Down, Qt::Key_Escape}) {
+        Key(*form, key);
+        EXPECT_TRUE(Assist().Hint().has_value()) << key;
+        EXPECT_EQ(back.pixel(block.Left + 1, block.Top + 1), hintRed) << key;
+    }
+    EXPECT_EQ(back, withHint);
 
-    Key(*form, Qt::Key_H);
     ASSERT_NE(Capture(*form), clean);
     mouse->Press(5, 5);
     mouse->Release(5, 5);

@@ -209,14 +209,15 @@ TEST_F(AssistTest, F1ListsEveryKey)
     THelpWindow* help = Assist().HelpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    QStringList shown;
+    QStringList bold;
     for (const QLabel* label : help->findChildren<QLabel*>()) {
-        shown << label->text();
+        if (label->font().bold()) {
+            bold << label->text();
+        }
     }
-    const QString all = shown.join('\n');
     for (const char* key : {"Arrow keys", "Space, Enter", "Escape", "Ctrl+Z, Backspace", "Ctrl+Shift+Z, Ctrl+Y", "H",
                             "Shift+S", "Page Down, Page Up", "B", "F1"}) {
-        EXPECT_TRUE(all.contains(QString("<b>%1</b>").arg(key))) << key;
+        EXPECT_TRUE(bold.contains(key)) << key;
     }
     // A second F1 brings up the same window.
     help->close();
