@@ -57,6 +57,10 @@ public:
         // outlives it as a listener.
         watched.Game().AddListener(*this);
         qApp->installEventFilter(this);
+        // A line when the keyboard focus moves, which a window manager may do
+        // at any time and no input of the check's own announces.
+        connect(qApp, &QApplication::focusChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { Write("focus"); }); });
         // One more line when the sound output has been found (or not).
         auto* watch = new QTimer(this);
         connect(watch, &QTimer::timeout, this, [this, watch] {

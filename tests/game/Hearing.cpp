@@ -220,7 +220,15 @@ TEST_F(HearingTest, TheWinSoundIsHeardAfterTheWinningMovesClick)
 
 TEST_F(HearingTest, AResetClickedRightAfterAMoveIsHeardAfterItsClick)
 {
-    QTest::qWait(600);
+    // A null sink with no stream renders in blocks of two seconds, so the
+    // first clip of a process can be held that long before the sink takes
+    // the stream's short latency. One move and a restart open the stream and
+    // let the sink settle before the recording.
+    Drag('J', -40, 0);
+    ASSERT_EQ(form->movedSteps(), 1);
+    form->btResetClick();
+    ASSERT_EQ(form->movedSteps(), 0);
+    QTest::qWait(2500);
     const TTableClip click = FromTable("WAV_00");
     const TTableClip chime = FromTable("RESETWAV");
     const auto heard = Record(
