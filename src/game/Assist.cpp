@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 TAssist::TAssist(TForm1& window)
-    : QObject(nullptr), form(window), keyboard(window),
+    : QObject(nullptr), form(window), keyboard(window), lab(window),
       commands(this, {
                          {TCommand::Undo, [this] { Undo(); }},
                          {TCommand::Redo, [this] { Redo(); }},
@@ -25,6 +25,8 @@ TAssist::TAssist(TForm1& window)
                          {TCommand::NextPuzzle, [this] { SwitchPuzzle(+1); }},
                          {TCommand::PreviousPuzzle, [this] { SwitchPuzzle(-1); }},
                          {TCommand::Bests, [this] { OpenBests(); }},
+                         {TCommand::Puzzles, [this] { lab.OpenPuzzles(); }},
+                         {TCommand::Editor, [this] { lab.OpenEditor(); }},
                          {TCommand::Help, [this] { OpenHelp(); }},
                          {TCommand::Reset, [this] { form.btResetClick(); }},
                          {TCommand::Settings, [this] { form.btConfigClick(); }},
@@ -79,12 +81,17 @@ bool TAssist::RecordWin()
         return false;
     }
     const QDateTime now = Clock().Now();
-    const TWin win{game.Puzzle(), game.Moves(), std::max<std::int64_t>(0, gameStart.msecsTo(now)), now};
+    TWin win{game.Puzzle(), game.Moves(), std::max<std::int64_t>(0, gameStart.msecsTo(now)), now};
+    if (game.PackPuzzle()) {
+        win.pack = QString::fromStdString(game.PackTitle());
+        win.name = QString::fromStdString(game.PuzzleName());
+    }
     QString error;
     if (!TBestsStore(TBestsStore::DefaultPath()).Add(win, &error)) {
         Messages().ShowError(&form, tr("Your win could not be kept among your bests: %1.").arg(error));
     }
-    return true;
+    // The records are kept for the ten described puzzles alone.
+    return !game.PackPuzzle();
 }
 
 void TAssist::EndDrag()

@@ -10,6 +10,7 @@
 #include "game/GameMoves.h"
 #include "game/HelpWindow.h"
 #include "game/KeyboardPlay.h"
+#include "game/PuzzleLab.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -63,6 +64,7 @@ public:
     bool PlayingSolution() const { return playing; }
     const std::optional<THint>& Hint() const { return hint; }
     TKeyboardPlay& Keyboard() { return keyboard; }
+    TPuzzleLab& Lab() { return lab; }
     // The action of a command, as the keys and the toolbar trigger it.
     QAction* Command(TCommand command) const { return commands.Action(command); }
     THelpWindow* HelpWindow() const { return helpWindow; }
@@ -81,6 +83,7 @@ private:
 
     TForm1& form;
     TKeyboardPlay keyboard;
+    TPuzzleLab lab;
     TCommandActions commands;
     std::optional<THint> hint;
     bool playing = false;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTextStream>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,17 +38,40 @@ void SyncDirectory(const QString& directory)
     }
 }
 
+// A pack puzzle's win is a line of six fields, "pack TITLE NAME moves
+// milliseconds date" with the names percent-encoded: a reader that knows
+// only the four-field lines of the ten puzzles keeps it as a line it does
+// not understand.
+constexpr const char* PackMark = "pack";
+
+QString Encode(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString Decode(const QString& field)
+{
+    return QUrl::fromPercentEncoding(field.toLatin1());
+}
+
 std::optional<TWin> ParseWin(const QString& line)
 {
-    const QStringList fields = line.split(' ', Qt::SkipEmptyParts);
-    if (fields.size() != 4) {
+    QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+    TWin win;
+    bool puzzleOk = false;
+    if (fields.size() == 6 && fields[0] == PackMark) {
+        win.pack = Decode(fields[1]);
+        win.name = Decode(fields[2]);
+        puzzleOk = !win.pack.isEmpty() && !win.name.isEmpty();
+        fields = fields.mid(2);
+        fields[0] = "0";
+    } else if (fields.size() == 4) {
+        win.puzzle = fields[0].toInt(&puzzleOk);
+    } else {
         return std::nullopt;
     }
-    bool puzzleOk = false;
     bool movesOk = false;
     bool timeOk = false;
-    TWin win;
-    win.puzzle = fields[0].toInt(&puzzleOk);
     win.moves = fields[1].toInt(&movesOk);
     win.milliseconds = fields[2].toLongLong(&timeOk);
     win.date = QDateTime::fromString(fields[3], DateFormat);
@@ -59,7 +83,22 @@ std::optional<TWin> ParseWin(const QString& line)
 
 QString WinLine(const TWin& win)
 {
-    return QString("%1 %2 %3 %4").arg(win.puzzle).arg(win.moves).arg(win.milliseconds).arg(win.date.toString(DateFormat));
+    const QString rest =
+        QString("%1 %2 %3").arg(win.moves).arg(win.milliseconds).arg(win.date.toString(DateFormat));
+    if (!win.pack.isEmpty()) {
+        return QString("%1 %2 %3 %4").arg(PackMark, Encode(win.pack), Encode(win.name), rest);
+    }
+    return QString("%1 %2").arg(win.puzzle).arg(rest);
+}
+
+void Keep(TPuzzleBest& best, const TWin& win)
+{
+    if (!best.fewestMoves || win.moves < *best.fewestMoves) {
+        best.fewestMoves = win.moves;
+    }
+    if (!best.quickestMilliseconds || win.milliseconds < *best.quickestMilliseconds) {
+        best.quickestMilliseconds = win.milliseconds;
+    }
 }
 
 void SetError(QString* error, const QString& text)
@@ -171,15 +210,19 @@ std::array<TPuzzleBest, 10> BestsByPuzzle(const std::vector<TWin>& wins)
 {
     std::array<TPuzzleBest, 10> bests{};
     for (const TWin& win : wins) {
-        if (win.puzzle < 1 || win.puzzle > 10) {
-            continue;
+        if (win.puzzle >= 1 && win.puzzle <= 10 && win.pack.isEmpty()) {
+            Keep(bests[static_cast<std::size_t>(win.puzzle - 1)], win);
         }
-        TPuzzleBest& best = bests[static_cast<std::size_t>(win.puzzle - 1)];
-        if (!best.fewestMoves || win.moves < *best.fewestMoves) {
-            best.fewestMoves = win.moves;
-        }
-        if (!best.quickestMilliseconds || win.milliseconds < *best.quickestMilliseconds) {
-            best.quickestMilliseconds = win.milliseconds;
+    }
+    return bests;
+}
+
+std::map<std::pair<QString, QString>, TPuzzleBest> BestsByPackPuzzle(const std::vector<TWin>& wins)
+{
+    std::map<std::pair<QString, QString>, TPuzzleBest> bests;
+    for (const TWin& win : wins) {
+        if (!win.pack.isEmpty()) {
+            Keep(bests[{win.pack, win.name}], win);
         }
     }
     return bests;

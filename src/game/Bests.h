@@ -9,14 +9,27 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 #include <optional>
 #include <vector>
 
 struct TWin {
+    TWin() = default;
+    TWin(std::int32_t puzzleNumber, std::int32_t moveCount, std::int64_t ms, QDateTime when, QString packTitle = {},
+         QString puzzleName = {})
+        : puzzle(puzzleNumber), moves(moveCount), milliseconds(ms), date(std::move(when)), pack(std::move(packTitle)),
+          name(std::move(puzzleName))
+    {
+    }
+
     std::int32_t puzzle = 0;
     std::int32_t moves = 0;
     std::int64_t milliseconds = 0;
     QDateTime date;
+    // A pack puzzle's win (puzzle 0): the pack's title and the puzzle's name.
+    QString pack;
+    QString name;
     bool operator==(const TWin&) const = default;
 };
 
@@ -67,6 +80,10 @@ struct TPuzzleBest {
 // The fewest moves and the quickest time of every puzzle 1..10 (index 0 is
 // puzzle 1); wins of other puzzle numbers are left out.
 std::array<TPuzzleBest, 10> BestsByPuzzle(const std::vector<TWin>& wins);
+
+// The fewest moves and the quickest time of every pack puzzle won, by pack
+// title and puzzle name.
+std::map<std::pair<QString, QString>, TPuzzleBest> BestsByPackPuzzle(const std::vector<TWin>& wins);
 
 // A time taken as the player reads it: "42.3 s", "3:07", "1:02:03".
 QString FormatDuration(std::int64_t milliseconds, const QLocale& locale = QLocale());

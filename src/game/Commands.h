@@ -20,6 +20,8 @@ enum class TCommand {
     NextPuzzle,
     PreviousPuzzle,
     Bests,
+    Puzzles,
+    Editor,
     Help,
     Reset,
     Settings,

@@ -222,9 +222,13 @@ void TForm1::init()
     frameWidth = 167;
     frameHeight = 207;
     ShowMoves();
-    StatusBar1->SetPanelText(0, tr("Level: %1").arg(gameLevel()));
+    // A pack puzzle is named in the level's panel; the list keeps showing
+    // the described puzzle last chosen from it.
+    const QString level = game->PackPuzzle() ? QString::fromStdString(game->PuzzleName())
+                                             : tr("Level: %1").arg(gameLevel());
+    StatusBar1->SetPanelText(0, level);
     StatusBar1->SetPanelText(2, solved() ? tr("Puzzle Solved!") : tr("Puzzle: unsolved"));
-    if (ComboBox1->currentIndex() != gameLevel() - 1) {
+    if (!game->PackPuzzle() && ComboBox1->currentIndex() != gameLevel() - 1) {
         ComboBox1->setCurrentIndex(gameLevel() - 1);
     }
     ReadInputFile();
@@ -243,7 +247,7 @@ void TForm1::ReadInputFile()
     // their cells from the game, which may be one brought back part-played.
     TMap scratch;
     scratch.Clear();
-    LoadPuzzle(puzzles->Puzzle(gameLevel()), dragContext, *board, scratch);
+    LoadPuzzle(game->Lines(), dragContext, *board, scratch);
     for (const TPiece& piece : game->Position().Pieces()) {
         if (TBlock* block = BlockOf(piece.Letter())) {
             block->Col = piece.Col;

@@ -123,8 +123,55 @@ void TGame::Reset()
 {
     left.clear();
     ahead.clear();
-    Start(state.puzzle);
+    if (PackPuzzle()) {
+        state.position = TPosition::FromLines(state.lines);
+        state.moves = 0;
+        state.solved = state.assisted = false;
+        state.done.clear();
+        state.undone.clear();
+    } else {
+        Start(state.puzzle);
+    }
     Tell(TGameEvent::Reset);
+}
+
+const std::vector<std::string>& TGame::Lines() const
+{
+    return PackPuzzle() ? state.lines : puzzles.Puzzle(state.puzzle);
+}
+
+void TGame::Leave()
+{
+    ahead.clear();
+    left.push_back(std::move(state));
+    if (left.size() > KeptLeftGames) {
+        left.erase(left.begin());
+    }
+}
+
+bool TGame::SelectLines(const std::vector<std::string>& lines, const std::string& pack, const std::string& name)
+{
+    TState next;
+    next.puzzle = 0;
+    next.lines = lines;
+    next.pack = pack;
+    next.name = name;
+    try {
+        next.position = TPosition::FromLines(lines);
+    } catch (const EConvertError&) {
+        Tell(TGameEvent::Refused);
+        return false;
+    }
+    // A position with nothing to take out could never be won.
+    const auto& pieces = next.position.Pieces();
+    if (std::none_of(pieces.begin(), pieces.end(), [](const TPiece& piece) { return piece.IsSquare(); })) {
+        Tell(TGameEvent::Refused);
+        return false;
+    }
+    Leave();
+    state = std::move(next);
+    Tell(TGameEvent::Selected);
+    return true;
 }
 
 bool TGame::Select(std::int32_t number)
@@ -133,11 +180,7 @@ bool TGame::Select(std::int32_t number)
         Tell(TGameEvent::Refused);
         return false;
     }
-    ahead.clear();
-    left.push_back(std::move(state));
-    if (left.size() > KeptLeftGames) {
-        left.erase(left.begin());
-    }
+    Leave();
     Start(number);
     Tell(TGameEvent::Selected);
     return true;

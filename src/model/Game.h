@@ -9,6 +9,7 @@
 #include "model/Puzzles.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TGame;
@@ -63,6 +64,10 @@ public:
     // Puzzle 1..Count; the game left can be brought back by Undo until a
     // move is made. Refused for a number out of range.
     bool Select(std::int32_t number);
+    // A puzzle from outside the catalogue (a pack's), under the names its
+    // bests are kept by; Puzzle() is 0 while it is played. Undo brings back
+    // the game left, as for Select. Refused for lines that are no puzzle.
+    bool SelectLines(const std::vector<std::string>& lines, const std::string& pack, const std::string& name);
     // A hint was shown or the solution is being played: this game cannot
     // count as the player's own any more.
     void MarkAssisted() { state.assisted = true; }
@@ -71,6 +76,11 @@ public:
     void RemoveListener(IGameListener& listener);
 
     std::int32_t Puzzle() const { return state.puzzle; }
+    // The lines the game started from: the catalogue's or the pack puzzle's.
+    const std::vector<std::string>& Lines() const;
+    bool PackPuzzle() const { return state.puzzle == 0; }
+    const std::string& PackTitle() const { return state.pack; }
+    const std::string& PuzzleName() const { return state.name; }
     const TPosition& Position() const { return state.position; }
     std::int32_t Moves() const { return state.moves; }
     bool Solved() const { return state.solved; }
@@ -83,6 +93,10 @@ public:
 private:
     struct TState {
         std::int32_t puzzle = 1;
+        // A pack puzzle's own lines and names; empty for the catalogue's.
+        std::vector<std::string> lines;
+        std::string pack;
+        std::string name;
         TPosition position;
         std::int32_t moves = 0;
         bool solved = false;
@@ -92,6 +106,7 @@ private:
     };
 
     void Start(std::int32_t number);
+    void Leave();
     void Tell(TGameEvent event, const TMove& move = {});
 
     const TPuzzles& puzzles;

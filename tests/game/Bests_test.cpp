@@ -209,3 +209,37 @@ TEST(FormatDuration, SecondsFollowTheLocale)
         EXPECT_EQ(FormatDuration(ms, german).toStdString(), text) << ms;
     }
 }
+
+// A pack puzzle's win goes on a line of its own form, which a reader of the
+// four-field lines alone keeps as a line it does not understand; the ten
+// puzzles' bests never count it, whatever its moves.
+TEST_F(BestsStoreTest, PackPuzzleWinsAreKeptApartFromTheTensLines)
+{
+    TBestsStore store(path);
+    const TWin ten = Win(3, 40, 5'000);
+    TWin pack = Win(0, 7, 2'500, "2026-04-05T06:07:08");
+    pack.pack = "Hardest positions";
+    pack.name = "Blocks of puzzle 3 %";
+    TWin faster = pack;
+    faster.moves = 5;
+    ASSERT_TRUE(store.Add(ten));
+    ASSERT_TRUE(store.Add(pack));
+    ASSERT_TRUE(store.Add(faster));
+    EXPECT_EQ(ReadAll(path), QByteArray("# Morvask wins: puzzle, moves, milliseconds, local date and time\n"
+                                        "3 40 5000 2026-03-01T10:20:30\n"
+                                        "pack Hardest%20positions Blocks%20of%20puzzle%203%20%25 7 2500 2026-04-05T06:07:08\n"
+                                        "pack Hardest%20positions Blocks%20of%20puzzle%203%20%25 5 2500 2026-04-05T06:07:08\n"));
+    const auto wins = store.Load()->wins;
+    EXPECT_EQ(wins, (std::vector<TWin>{ten, pack, faster}));
+
+    const auto tens = BestsByPuzzle(wins);
+    EXPECT_EQ(tens[2].fewestMoves, 40);
+    for (std::size_t i : {0u, 1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
+        EXPECT_FALSE(tens[i].fewestMoves) << "puzzle " << i + 1;
+    }
+    const auto packs = BestsByPackPuzzle(wins);
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs.begin()->first, std::make_pair(pack.pack, pack.name));
+    EXPECT_EQ(packs.begin()->second.fewestMoves, 5);
+    EXPECT_EQ(packs.begin()->second.quickestMilliseconds, 2'500);
+}

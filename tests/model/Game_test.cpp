@@ -239,3 +239,59 @@ TEST_F(Game, AListenerMayLeaveWhileItIsTold)
 }
 
 } // namespace
+
+namespace {
+
+// A small position off the catalogue: the square one slide from the
+// opening below it, a 1 x 1 block beside it.
+const std::vector<std::string> OwnLines = {"A 2 2 1 2", "B 1 1 0 0", "Z D 1 2"};
+
+} // namespace
+
+TEST_F(Game, LinesFromOutsideTheCatalogueArePlayedResetAndLeftLikeAnyPuzzle)
+{
+    ASSERT_TRUE(game.Apply(JLeft));
+    log = {};
+    ASSERT_TRUE(game.SelectLines(OwnLines, "Own pack", "Near the door"));
+    EXPECT_TRUE(game.PackPuzzle());
+    EXPECT_EQ(game.Puzzle(), 0);
+    EXPECT_EQ(game.PackTitle(), "Own pack");
+    EXPECT_EQ(game.PuzzleName(), "Near the door");
+    EXPECT_EQ(game.Lines(), OwnLines);
+    EXPECT_EQ(Grid(game.Position()), Grid(TPosition::FromLines(OwnLines)));
+
+    const auto path = Solve(OwnLines);
+    ASSERT_TRUE(path && !path->empty());
+    ASSERT_TRUE(game.Apply(path->front()));
+    game.MarkAssisted();
+    game.Reset();
+    EXPECT_TRUE(game.PackPuzzle());
+    EXPECT_EQ(game.Moves(), 0);
+    EXPECT_FALSE(game.Assisted());
+    EXPECT_EQ(Grid(game.Position()), Grid(TPosition::FromLines(OwnLines)));
+    for (const TMove& move : *path) {
+        ASSERT_TRUE(game.Apply(move));
+    }
+    EXPECT_TRUE(game.Solved());
+    EXPECT_EQ(game.Moves(), static_cast<std::int32_t>(path->size()));
+
+    // Lines that are no puzzle leave the game as it was.
+    const std::vector<std::vector<std::string>> refused = {
+        {"B 1 1 0 0", "Z D 1 2"},    // nothing to take out
+        {"A 2 x 1 2", "Z D 1 2"},    // a field that is no number
+    };
+    log = {};
+    for (const auto& lines : refused) {
+        EXPECT_FALSE(game.SelectLines(lines, "Own pack", "Broken"));
+    }
+    EXPECT_EQ(log.events, std::vector<TGameEvent>(refused.size(), TGameEvent::Refused));
+    EXPECT_EQ(game.PuzzleName(), "Near the door");
+    EXPECT_TRUE(game.Solved());
+
+    // Choosing the catalogue again, then Undo, brings the pack puzzle back.
+    ASSERT_TRUE(game.Select(2));
+    EXPECT_FALSE(game.PackPuzzle());
+    ASSERT_TRUE(game.Undo());
+    EXPECT_TRUE(game.PackPuzzle());
+    EXPECT_EQ(game.Lines(), OwnLines);
+}
