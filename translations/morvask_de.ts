@@ -103,6 +103,22 @@
         <source>put the picked-up block back</source>
         <translation>den aufgenommenen Block zurücklegen</translation>
     </message>
+    <message>
+        <source>P</source>
+        <translation>P</translation>
+    </message>
+    <message>
+        <source>Puzzles: the packs of puzzles, with their fewest possible moves and your best; choose one to play it</source>
+        <translation>Rätsel: die Rätselsammlungen mit den wenigsten möglichen Zügen und Ihrem besten Ergebnis; wählen Sie eines, um es zu spielen</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>the editor: make a position, see whether and in how few moves it can be won, save it to your pack</source>
+        <translation>der Editor: eine Stellung bauen, sehen, ob und in wie wenigen Zügen sie zu gewinnen ist, und sie in Ihre Sammlung speichern</translation>
+    </message>
 </context>
 <context>
     <name>TAboutBox</name>

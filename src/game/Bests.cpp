@@ -232,7 +232,8 @@ QString FormatDuration(std::int64_t milliseconds, const QLocale& locale)
 {
     if (milliseconds < 60'000) {
         // Tenths are cut, not rounded, so 59.99 s never reads as a minute.
-        return SecondsText(static_cast<double>(milliseconds / 100) / 10.0, locale);
+        const std::int64_t tenths = milliseconds / 100;
+        return SecondsText(static_cast<double>(tenths) / 10.0, locale);
     }
     const std::int64_t seconds = milliseconds / 1000;
     const std::int64_t hours = seconds / 3600;

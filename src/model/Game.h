@@ -45,7 +45,7 @@ public:
     static constexpr std::size_t KeptLeftGames = 16;
 
     // Starts puzzle 1 of the catalogue, which must outlive the game.
-    explicit TGame(const TPuzzles& puzzles);
+    explicit TGame(const TPuzzles& catalogue);
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
 

@@ -170,7 +170,7 @@ TPack ParsePack(std::string_view text, const std::string& file)
             draft.Puzzle.Fewest = moves;
             draft.FewestLine = number;
         } else {
-            drafts.back().Puzzle.Lines.emplace_back(raw.substr(0, raw.find_last_not_of("\r") + 1));
+            drafts.back().Puzzle.Lines.emplace_back(raw.substr(0, raw.find_last_not_of('\r') + 1));
             drafts.back().LineNumbers.push_back(number);
         }
     }

@@ -25,7 +25,7 @@ std::string Shapes(const std::vector<std::string>& lines, bool mirrored)
         for (std::int32_t c = column; c < column + wide; ++c) {
             for (std::int32_t r = row; r < row + high; ++r) {
                 const std::int32_t shown = mirrored ? 3 - c : c;
-                board[static_cast<std::size_t>(r * 4 + shown)] = static_cast<char>('0' + wide * 3 + high);
+                board[static_cast<std::size_t>(r) * 4 + static_cast<std::size_t>(shown)] = static_cast<char>('0' + wide * 3 + high);
             }
         }
     }
@@ -39,7 +39,7 @@ public:
     bool Take(const TAnalysis& analysis, std::size_t i)
     {
         const auto lines = analysis.Lines(i);
-        const std::string exit = lines.back();
+        const std::string& exit = lines.back();
         if (taken.contains(exit + Shapes(lines, false)) || taken.contains(exit + Shapes(lines, true))) {
             return false;
         }

@@ -33,6 +33,9 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display <&3 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$display XDG_RUNTIME_DIR=$work LANG=C.UTF-8 LANGUAGE=
+# The suite runs on the offscreen platform, which has no accessibility bridge:
+# these windows are real X11 windows.
+export QT_QPA_PLATFORM=xcb
 # The game keeps its options and bests here, not in the user's home.
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 cd "$work"

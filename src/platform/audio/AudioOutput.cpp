@@ -47,7 +47,7 @@ double SampleAt(const TWavClip& clip, qsizetype frame, int channel)
 // The clip's samples as 16-bit ones at the stream's rate, by linear interpolation.
 std::vector<std::int16_t> ToStreamFormat(const TWavClip& clip)
 {
-    const qsizetype frames = clip.samples.size() / (clip.channels * (clip.bitsPerSample / 8));
+    const qsizetype frames = clip.samples.size() / (static_cast<qsizetype>(clip.channels) * (clip.bitsPerSample / 8));
     const auto outFrames = static_cast<std::int64_t>(frames) * StreamRate / clip.sampleRate;
     std::vector<std::int16_t> out;
     out.reserve(static_cast<std::size_t>(outFrames * clip.channels));
