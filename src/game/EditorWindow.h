@@ -67,7 +67,7 @@ public:
     static constexpr int Cell = 40;
     static constexpr int Margin = 14;
 
-    explicit TEditorBoard(TEditedPosition& position, QWidget* parent);
+    explicit TEditorBoard(TEditedPosition& edited, QWidget* parent);
 
     QSize sizeHint() const override;
     // The board cell under a point of the widget; none off the board.

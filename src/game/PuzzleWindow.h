@@ -28,7 +28,7 @@ public:
 
     // Reads the packs again (the editor may have added to the player's own)
     // and the player's bests.
-    void Fill(const TPackShelf& shelf, const std::vector<TWin>& wins, const QString& problem);
+    void Fill(const TPackShelf& shelf, const std::vector<TWin>& wins, const QString& text);
 
     QTreeWidget* Tree() const { return tree; }
     QLabel* Problem() const { return problem; }
