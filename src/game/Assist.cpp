@@ -314,9 +314,9 @@ bool TAssist::HandleKey(const QKeyEvent& event, bool listHasFocus)
     if (plain && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
         const std::int32_t dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
         const std::int32_t dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-        const bool carrying = keyboard.Carrying();
-        if (!keyboard.Arrow(dx, dy) && carrying && form.grabbedBlock() != nullptr) {
-            form.AnnounceRefused(form.grabbedBlock()->Letter(), dx < 0 ? 'L' : dx > 0 ? 'R' : dy < 0 ? 'U' : 'D');
+        const char carried = keyboard.CarriedLetter();
+        if (!keyboard.Arrow(dx, dy) && carried != 0) {
+            form.AnnounceRefused(carried, dx < 0 ? 'L' : dx > 0 ? 'R' : dy < 0 ? 'U' : 'D');
         }
     } else if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         keyboard.PickUpOrPutDown();

@@ -34,6 +34,8 @@ public:
 
     bool Shown() const { return shown; }
     bool Carrying() const { return carried != 0; }
+    // The carried block's letter, 0 for none.
+    char CarriedLetter() const { return carried; }
     // Board cell of the cursor, 0..3 and 0..4.
     std::int32_t Column() const { return column; }
     std::int32_t Row() const { return row; }

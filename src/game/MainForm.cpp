@@ -380,7 +380,7 @@ void TForm1::DescribeBoard()
         return;
     }
     const TKeyboardPlay& keys = assist->Keyboard();
-    const TBlock* carried = keys.Carrying() ? grabbedBlock() : nullptr;
+    const TBlock* carried = keys.Carrying() ? BlockOf(keys.CarriedLetter()) : nullptr;
     const auto blockName = [](const TBlock& block) {
         // Board columns and rows from 1; the map has four cells of margin.
         return tr("block %1, %2 by %3, column %4, row %5")

@@ -193,7 +193,10 @@ TEST(AudioSound, PlaysOnARealServerInOrderWithoutHoldingTheCaller)
         // The second clip waited for the first: both are heard whole.
         const qint64 playedMs = clock.elapsed() + 100;
         EXPECT_GE(playedMs, 600) << "the clips overlapped or one was cut short";
-        EXPECT_LT(playedMs, 2500) << "the clips took far longer than their length";
+        // A null sink with no stream renders in blocks of two seconds, so the
+        // first round may wait that long for the sink to take the stream's
+        // short latency; the second round plays on the settled stream.
+        EXPECT_LT(playedMs, round == 1 ? 4500 : 2500) << "the clips took far longer than their length";
     }
     EXPECT_EQ(lookups, 1);
 }
