@@ -22,7 +22,7 @@ if(TARGET morvask-records-copy)
   install(TARGETS morvask-records-copy RUNTIME DESTINATION ${MORVASK_SERVER_INSTALL_DIR})
 endif()
 if(TARGET morvask-puzzles)
-  install(TARGETS morvask-puzzles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS morvask-puzzles RUNTIME DESTINATION ${MORVASK_GAME_INSTALL_DIR})
 endif()
 
 # The sound module sits where the game looks for it: lib/morvask/ beside the
@@ -44,7 +44,7 @@ install(FILES data/${MORVASK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DA
 install(FILES data/morvask.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/morvask-records.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES data/morvask-records-copy.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-install(FILES data/morvask-puzzles.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/morvask-puzzles.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # Puzzle packs made by morvask-puzzles, read by the game from here.
 install(DIRECTORY data/packs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morvask/packs FILES_MATCHING PATTERN "*.pack")

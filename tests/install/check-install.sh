@@ -31,7 +31,7 @@ expect share/icons/hicolor/symbolic/apps/net.morvask.Morvask-symbolic.svg
 expect share/man/man6/morvask.6
 expect share/man/man8/morvask-records.8
 expect share/man/man8/morvask-records-copy.8
-expect share/man/man1/morvask-puzzles.1
+expect share/man/man6/morvask-puzzles.6
 expect lib/systemd/system/morvask-records.socket
 expect lib/systemd/system/morvask-records.service
 expect lib/morvask/libmorvask_audio.so
